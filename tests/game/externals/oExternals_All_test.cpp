@@ -391,6 +391,7 @@ TEST_F(AllBuiltins, EveryBuiltInTakesEdgeArgumentsWithoutHarm) {
     oServices::SetLife(&life);
     // a character the calls make and free lets go of its instance
     oCNpc::InitStatics();
+    game->WorldInit(); // the clock
     game->SetSpawnManager(new oCSpawnManager);
     game->guilds = new oCGuilds;
     oCWorld* gameWorld = game->GetGameWorld();
