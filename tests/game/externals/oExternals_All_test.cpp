@@ -376,11 +376,13 @@ std::vector<TEdgeCase> EdgeCases(int type) {
 
 // Each parameter of each built-in in turn gets each edge value a mod can pass, the other
 // parameters valid (the other ints each of a few values, among them an item's and a character's
-// instance), on the game's objects: a chest and a waypoint named as the valid string, a document
-// and a map, the spawn manager and the guild table. No call may fault, hang or unbalance the data
+// instance), on the game's objects: a chest and a waypoint named as the valid string, a map, the
+// clock, the spawn manager and the guild table. No call may fault, hang or unbalance the data
 // stack, and its argument warnings go by its own name.
 TEST_F(AllBuiltins, EveryBuiltInTakesEdgeArgumentsWithoutHarm) {
     ASSERT_GT(count, 0);
+    oCWorld* gameWorld = game->GetGameWorld();
+    ASSERT_NE(gameWorld->GetWayNet(), nullptr);
     std::vector<std::string> faults;
     oInstallObjectFactoryMakers();
     zCObjectFactory* savedFactory = zfactory;
@@ -394,12 +396,10 @@ TEST_F(AllBuiltins, EveryBuiltInTakesEdgeArgumentsWithoutHarm) {
     game->WorldInit(); // the clock
     game->SetSpawnManager(new oCSpawnManager);
     game->guilds = new oCGuilds;
-    oCWorld* gameWorld = game->GetGameWorld();
     auto* chest = new oCMobContainer;
     chest->SetVobName(zSTRING("X"));
     gameWorld->AddVob(chest);
     chest->Release();
-    ASSERT_NE(gameWorld->GetWayNet(), nullptr);
     auto* wp = new zCWaypoint;
     wp->Init(zVEC3(100, 0, 200));
     wp->SetName(zSTRING("X"));
@@ -424,8 +424,9 @@ TEST_F(AllBuiltins, EveryBuiltInTakesEdgeArgumentsWithoutHarm) {
                             const std::size_t at = line.find("(): illegal param: ");
                             if (at == std::string::npos) continue;
                             const std::size_t head = line.find("C: SCRIPT: ");
-                            ASSERT_NE(head, std::string::npos) << line;
-                            EXPECT_EQ(line.substr(head + 11, at - head - 11), CheckName(p.name)) << line;
+                            EXPECT_NE(head, std::string::npos) << line;
+                            if (head != std::string::npos)
+                                EXPECT_EQ(line.substr(head + 11, at - head - 11), CheckName(p.name)) << line;
                         }
                         for (oCNpc* npc : npcs)
                             if (zCEventManager* em = npc->GetEM(1)) em->KillMessages();
