@@ -11,6 +11,8 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 
+#include <cmath>
+
 using namespace oExtArg;
 
 namespace {
@@ -144,6 +146,11 @@ int AI_PlayAniBS() {
 int AI_Wait() {
     const float seconds = PopFloat(Par());
     oCNpc* npc = PopNpcParam("AI_Wait", 1);
+    // a wait of no number or without end would hold the character's queue for good
+    if (npc && !std::isfinite(seconds)) {
+        ReportParamError("AI_Wait(): illegal param: wait time " + zSTRING(seconds), 1);
+        return 0;
+    }
     if (npc) QueueOnNpc(npc, new oCMsgState(oCMsgState::EV_WAIT, seconds * 1000.0f));
     return 0;
 }

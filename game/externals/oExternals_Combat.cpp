@@ -27,6 +27,7 @@ namespace {
 
 // A question and a wait for one last 20 s unless the hero answers.
 constexpr float kQuestionTime = 20000.0f;
+constexpr int kMaxItemsOneByOne = 1000;
 
 void Return(int v) {
     Par()->SetReturn(v);
@@ -285,7 +286,15 @@ int Mob_CreateItems() {
         ReportParamError("Mob_CreateItems() : No Mob found with specified Vobname : " + name, 1);
         return 0;
     }
+    // items that do not stack are made one at a time, and a failed one is warned about per count:
+    // a mod's amount by the million would make the game hang in the loop
     for (int count = 0; count < amount; ++count) {
+        if (count == kMaxItemsOneByOne) {
+            ReportParamError("Mob_CreateItems(): illegal param: amount " + zSTRING(amount) +
+                                 " made one by one is cut to " + zSTRING(kMaxItemsOneByOne),
+                             1);
+            break;
+        }
         oCItem* item = CreateItemOf(instance);
         if (!item) {
             zCPar_Symbol* sym = parser.GetSymbol(instance);

@@ -14,6 +14,8 @@ using namespace oExtArg;
 
 namespace {
 
+constexpr int kMaxPages = 64;
+
 // Taken on the first call and kept to the program's end.
 oCDocumentManager& Manager() {
     static oCDocumentManager* manager = &oCDocumentManager::GetDocumentManager();
@@ -36,6 +38,14 @@ int Doc_SetPages() {
     zCParser* par = Par();
     const int count = PopIntParam(par);
     const int doc = PopIntParam(par);
+    // every page is a view laid beside the others: a count past what a screen lays out would
+    // make views by the billion
+    if (count < 0 || count > kMaxPages) {
+        ReportParamError("Doc_SetPages(): illegal param: page count " + zSTRING(count) + " (0 to " +
+                             zSTRING(kMaxPages) + ")",
+                         1);
+        return 0;
+    }
     Manager().SetPages(doc, count);
     return 0;
 }

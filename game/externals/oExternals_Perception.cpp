@@ -12,6 +12,8 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpcMessage.h"
 
+#include <cmath>
+
 using namespace oExtArg;
 
 namespace {
@@ -185,7 +187,13 @@ int Perc_SetRange() {
 
 int Npc_SetPercTime() {
     const float seconds = PopFloat(Par());
-    if (oCNpc* npc = PopNpcParam("Npc_SetPercTime", 1)) npc->SetPerceptionTime(seconds * 1000.0f);
+    oCNpc* npc = PopNpcParam("Npc_SetPercTime", 1);
+    // an interval of no number would never be reached: the character would perceive nothing
+    if (npc && !std::isfinite(seconds)) {
+        ReportParamError("Npc_SetPercTime(): illegal param: interval " + zSTRING(seconds), 1);
+        return 0;
+    }
+    if (npc) npc->SetPerceptionTime(seconds * 1000.0f);
     return 0;
 }
 

@@ -20,6 +20,7 @@
 #include "game/session/oWorldTimer.h"
 
 #include <climits>
+#include <cmath>
 
 using namespace oExtArg;
 
@@ -308,6 +309,13 @@ int Mdl_SetModelScale() {
     const float x = PopFloatParam(par);
     oCNpc* self = PopNpcParam("Mdl_SetModelScale", 1);
     if (!self) return 0;
+    // a scale of no number or past any range would spread through the model into the world
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+        ReportParamError("Mdl_SetModelScale(): illegal param: scale " + zSTRING(x) + " " + zSTRING(y) + " " +
+                             zSTRING(z),
+                         1);
+        return 0;
+    }
     self->SetModelScale(zVEC3(x, y, z));
     if (oCAniCtrl_Human* ctrl = self->GetAnictrl()) ctrl->SetVob(self);
     return 0;
@@ -315,7 +323,12 @@ int Mdl_SetModelScale() {
 
 int Mdl_SetModelFatness() {
     const float fatness = PopFloatParam(Par());
-    if (oCNpc* self = PopNpcParam("Mdl_SetModelFatness", 1)) self->SetFatness(fatness);
+    oCNpc* self = PopNpcParam("Mdl_SetModelFatness", 1);
+    if (self && !std::isfinite(fatness)) {
+        ReportParamError("Mdl_SetModelFatness(): illegal param: fatness " + zSTRING(fatness), 1);
+        return 0;
+    }
+    if (self) self->SetFatness(fatness);
     return 0;
 }
 

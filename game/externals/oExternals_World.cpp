@@ -24,6 +24,8 @@ using oExtArg::Par;
 
 namespace {
 
+constexpr int kMaxSummoned = 100;
+
 oCWorld* GameWorld() {
     return ogame ? ogame->GetGameWorld() : nullptr;
 }
@@ -117,6 +119,12 @@ int Wld_SetTime() {
     const int minute = PopIntParam(par);
     const int hour = PopIntParam(par);
     if (!ogame) return 0;
+    // a negative hour or minute would set a time of day before midnight that the clock shows
+    // and the routines compare as negative
+    if (hour < 0 || minute < 0) {
+        ReportParamError("Wld_SetTime(): illegal param: time " + zSTRING(hour) + ":" + zSTRING(minute), 1);
+        return 0;
+    }
     int day = 0, h = 0, m = 0;
     ogame->GetTime(day, h, m);
     ogame->SetTime(day, hour, minute);
@@ -166,8 +174,27 @@ int Wld_SpawnNpcRange() {
     oCNpc* npc = PopNpcParam("Wld_SpawnNpcRange", 1);
     oCSpawnManager* spawn = ogame ? ogame->GetSpawnManager() : nullptr;
     if (!npc || count <= 0 || !spawn) return 0;
+    // the tries below are for a free place: an instance that makes no character would fail every
+    // one of them for every count
+    zCPar_Symbol* sym = parser.GetSymbol(instance);
+    zCPar_Symbol* cls = sym && sym->GetType() == zPAR_TYPE_INSTANCE ? sym->GetClass() : nullptr;
+    if (!cls || cls->name != "C_NPC") {
+        ReportParamError("Wld_SpawnNpcRange(): illegal param: instance " + SymbolName(instance) +
+                             " makes no character",
+                         1);
+        return 0;
+    }
+    // each creature is a character searched a free place among the others: a mod's count by the
+    // million would hang the game
+    int creatures = count;
+    if (count > kMaxSummoned) {
+        ReportParamError("Wld_SpawnNpcRange(): illegal param: count " + zSTRING(count) + " is cut to " +
+                             zSTRING(kMaxSummoned),
+                         1);
+        creatures = kMaxSummoned;
+    }
     const zVEC3 centre = npc->GetPositionWorld();
-    for (int made = 0; made < count; ++made) {
+    for (int made = 0; made < creatures; ++made) {
         zMAT4 search = npc->trafoObjToWorld;
         float turned = 0;
         float step = 18.0f;

@@ -16,6 +16,7 @@
 #include "game/npc/oNpcMessage.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -36,6 +37,9 @@ int ByMode(const int* values, int typeBits) {
         if (typeBits & (1 << i)) sum += values[i];
     return sum;
 }
+
+// Items of a kind that does not stack that one call makes.
+constexpr int kMaxItemsOneByOne = 1000;
 
 // A guild table attitude; neutral without a table.
 int GuildAttitude(int guild, int otherGuild) {
@@ -67,8 +71,9 @@ void oCNpc::ChangeAttribute(int index, int delta) {
     if (delta < 0 && IsAPlayer() && godmode) return;
     if (delta == 0) return;
     if (index == NPC_ATR_HITPOINTS && HasFlag(NPC_FLAG_IMMORTAL) && delta != -999) return;
-    int v = attribute[index] + delta;
-    if (v < 0) v = 0;
+    // a mod's delta may take the sum past the int range: it stays at the range's top
+    const long long sum = static_cast<long long>(attribute[index]) + delta;
+    int v = static_cast<int>(std::clamp<long long>(sum, 0, INT_MAX));
     if (index == NPC_ATR_MANA) v = std::min(v, attribute[NPC_ATR_MANAMAX]);
     if (index == NPC_ATR_HITPOINTS) v = std::min(v, attribute[NPC_ATR_HITPOINTSMAX]);
     attribute[index] = v;
@@ -204,6 +209,12 @@ void oCNpc::CreateItems(int instance, int amount) {
         putIn(item);
         item->Release();
         return;
+    }
+    // a kind that does not stack is made one at a time: an amount by the million would hang the game
+    if (amount > kMaxItemsOneByOne) {
+        zERR_WARNING("U: NPC: CreateItems: " + zSTRING(amount) + " items of " + item->GetInstanceName() +
+                     " made one by one are cut to " + zSTRING(kMaxItemsOneByOne));
+        amount = kMaxItemsOneByOne;
     }
     putIn(item);
     item->Release();

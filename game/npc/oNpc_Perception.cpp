@@ -14,6 +14,8 @@
 #include "engine/world/zWorld.h"
 #include "game/services/oSessionService.h"
 
+#include <cmath>
+
 int g_bDontKillOUSound = 0;
 
 namespace {
@@ -114,8 +116,12 @@ void oCNpc::SetPerceptionTime(float interval) {
     percActiveDelta = interval;
     // a zero or negative interval checks every frame; it must not spin here
     if (interval <= 0) return;
-    while (percActiveTime > interval)
-        percActiveTime -= interval;
+    // what the interval goes into the time passed leaves, in (0, interval]: a tiny interval
+    // taken off one at a time would change nothing and never end
+    if (percActiveTime > interval) {
+        const float rest = std::fmod(percActiveTime, interval);
+        percActiveTime = rest > 0 ? rest : interval;
+    }
 }
 
 int oCNpc::IsMoreImportant(zCVob* a, zCVob* b) {

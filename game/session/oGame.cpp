@@ -408,8 +408,9 @@ void oCGame::CheckObjectRoutines() {
 }
 
 void oCGame::SetObjectRoutineTimeChange(int oldHour, int oldMin, int newHour, int newMin) {
-    const int start = (oldHour * 60 + oldMin) % 1440;
-    int end = (newHour * 60 + newMin) % 1440;
+    // in minutes of the day, wide: a script's hour may be as large as an int goes
+    const long long start = (static_cast<long long>(oldHour) * 60 + oldMin) % 1440;
+    long long end = (static_cast<long long>(newHour) * 60 + newMin) % 1440;
     if (end < start) end += 1440;
     oCWorld* w = GetGameWorld();
     int changed = 0;
@@ -417,10 +418,10 @@ void oCGame::SetObjectRoutineTimeChange(int oldHour, int oldMin, int newHour, in
     if (TRoutineNode* first = objectRoutineNext) {
         // A walk that starts before the interval (every routine of today done, or none
         // registered later) starts in the interval's second day.
-        int offset = first->data->hour1 * 60 + first->data->min1 < start ? 24 : 0;
+        int offset = static_cast<long long>(first->data->hour1) * 60 + first->data->min1 < start ? 24 : 0;
         do {
             const TObjectRoutine& routine = *objectRoutineNext->data;
-            const int t = (routine.hour1 + offset) * 60 + routine.min1;
+            const long long t = (static_cast<long long>(routine.hour1) + offset) * 60 + routine.min1;
             if (t < start || t > end) break;
             if (routine.type == 0) {
                 changed += oCMobInter::SetAllMobsToState(w, routine.objName, routine.stateNum);

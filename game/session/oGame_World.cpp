@@ -32,6 +32,9 @@
 #include "game/session/life/oRtnManager.h"
 #include "game/session/life/oSpawnManager.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 zSTRING BareName(const zSTRING& fileName) {
@@ -564,7 +567,8 @@ void oCGame::SetTime(int day, int hour, int min) {
     if (!worldTimer) return;
     int oldHour = 0, oldMin = 0;
     worldTimer->GetTime(oldHour, oldMin);
-    worldTimer->SetDay(day + hour / 24);
+    // the days an hour past the day adds stop at the int range's end
+    worldTimer->SetDay(static_cast<int>(std::clamp<long long>(static_cast<long long>(day) + hour / 24, INT_MIN, INT_MAX)));
     worldTimer->SetTime(hour, min);
     rtnMan.SetDailyRoutinePos(1);
     SetObjectRoutineTimeChange(oldHour, oldMin, hour, min);

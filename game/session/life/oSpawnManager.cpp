@@ -242,7 +242,9 @@ oCNpc* oCSpawnManager::SpawnNpc(int instance, const zSTRING& spawnPoint, float d
         return nullptr;
     }
     SpawnNpc(npc, spawnPoint, delay);
-    npc->Release();
+    // a character nothing took (its spawn point unknown) goes with the creating reference: the
+    // caller gets no pointer to freed memory
+    if (npc->Release() <= 0) return nullptr;
     return npc;
 }
 

@@ -16,6 +16,8 @@
 #include "game/session/life/oMission.h"
 
 #include <array>
+#include <climits>
+#include <string>
 
 using dialoguetest::DialogueTest;
 
@@ -268,6 +270,20 @@ TEST_F(CombatBuiltins, MissingChestsAndInstancesAreReported) {
     parser.CallFunc(zSTRING("FILL"), zSTRING("CHEST_DOOR"), 999999, 2);
     EXPECT_EQ(Count("No instance found, mobName: CHEST_DOOR, illegal instance"), 2);
     EXPECT_EQ(Count("last parser func-name: FILL"), 7);
+    // an amount by the million: a kind that stacks is one item, one made one by one or a failing
+    // one stops at a thousand
+    const struct {
+        int instance, amount, items, failed;
+    } large[] = {{coin, INT_MAX, 1, 0}, {Index("IT_CUP"), 1000000, 1000, 0}, {999999, INT_MAX, 0, 1000}};
+    for (const auto& c : large) {
+        SCOPED_TRACE(c.amount);
+        const std::string name = "LARGE_CHEST_" + std::to_string(&c - large);
+        auto* chest = Placed<oCMobContainer>(name.c_str());
+        parser.CallFunc(zSTRING("FILL"), zSTRING(name.c_str()), c.instance, c.amount);
+        EXPECT_EQ(chest->containList.GetNumInList(), c.items);
+        EXPECT_EQ(Count("No instance found, mobName: " + name), c.failed);
+    }
+    EXPECT_EQ(Count("C: SCRIPT: Mob_CreateItems(): illegal param: amount "), 2);
     EXPECT_EQ(CallInt("HAS", zSTRING("NO_CHEST"), coin), 0);
     EXPECT_EQ(Count("C: SCRIPT: Mob_HasItems() : No Mob found with specified Vobname : NO_CHEST"), 1);
 }

@@ -12,6 +12,7 @@
 #include "tests/support/oDialogueServiceDouble.h"
 
 #include <array>
+#include <climits>
 
 using dialoguetest::DialogueTest;
 
@@ -50,6 +51,8 @@ func void Plain() {
 var string level;
 func void PlainMap() { Doc_MapCoordinates(level, 0.0, 0.0, 10.0, 20.0, 100.0, 200.0, 60.0, 120.0); };
 func void OpenNothing() { Doc_Open(""); };
+var int pageCount;
+func void Pages() { doc = Doc_Create(); Doc_SetPages(doc, 2); Doc_SetPages(doc, pageCount); };
 func int NoDocument() {
     var int x;
     x = 40;
@@ -117,6 +120,22 @@ TEST_F(DocumentBuiltins, EachCreationReplacesTheDocumentAndADialogueRefusesIt) {
     EXPECT_EQ(Var("DOC"), -1);
     EXPECT_EQ(Var("DOC2"), -1);
     EXPECT_EQ(Doc(0), nullptr) << "no document during a dialogue";
+}
+
+// A count no document can lay out is refused before it makes a view per page.
+TEST_F(DocumentBuiltins, APageCountOutOfRangeIsRefusedAndKeepsThePages) {
+    const struct {
+        int count, pages, warnings;
+    } cases[] = {{64, 64, 0}, {0, 0, 0}, {-1, 2, 1}, {65, 2, 1}, {INT_MAX, 2, 1}, {INT_MIN, 2, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        parser.GetSymbol(zSTRING("PAGECOUNT"))->SetValue(c.count, 0);
+        const int before = Count("C: SCRIPT: Doc_SetPages(): illegal param: page count ");
+        Call("PAGES");
+        ASSERT_NE(Doc(Var("DOC")), nullptr);
+        EXPECT_EQ(Doc(Var("DOC"))->GetPageCount(), c.pages);
+        EXPECT_EQ(Count("C: SCRIPT: Doc_SetPages(): illegal param: page count ") - before, c.warnings);
+    }
 }
 
 TEST_F(DocumentBuiltins, ALetterGetsItsPagesFontsMarginsAndLinesInPlace) {

@@ -7,6 +7,8 @@
 
 #include "game/items/oItem.h"
 
+#include <limits>
+
 using characterbuiltins::CharacterBuiltinsTest;
 
 namespace {
@@ -34,6 +36,8 @@ func void SetStateTime() { Npc_SetStateTime(P_GUARD, 5); };
 func void StopWave() { Npc_StopAni(P_GUARD, "T_WAVE"); };
 func void Ranges() { Perc_SetRange(2, 800); Perc_SetRange(33, 900); Perc_SetRange(-1, 900); };
 func void PercTime() { Npc_SetPercTime(P_GUARD, 0.5); };
+var float percEdge;
+func void PercTimeEdge() { Npc_SetPercTime(P_GUARD, percEdge); };
 func void Enable() { Npc_PercEnable(P_GUARD, 19, ZS_Look); Npc_PercEnable(P_GUARD, 1, ZS_Look); };
 func void Disable() { Npc_PercDisable(P_GUARD, 19); };
 func int Cutscene() { return Npc_IsInCutscene(P_GUARD) * 10 + Npc_IsVoiceActive(P_GUARD); };
@@ -196,6 +200,13 @@ TEST_F(PerceptionBuiltins, PerceptionsRangesAndTheirInterval) {
 
     Call("PercTime");
     EXPECT_EQ(guard->percActiveDelta, 500.0f);
+    // an interval of no number or without end is refused
+    for (const float edge : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        parser.GetSymbol(zSTRING("PERCEDGE"))->SetValue(edge, 0);
+        Call("PercTimeEdge");
+        EXPECT_EQ(guard->percActiveDelta, 500.0f);
+    }
+    EXPECT_EQ(Count("C: SCRIPT: Npc_SetPercTime(): illegal param: interval "), 2);
 
     Call("Enable");
     EXPECT_EQ(guard->GetPerceptionFunc(19), Index("ZS_LOOK"));

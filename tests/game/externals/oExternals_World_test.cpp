@@ -16,6 +16,9 @@
 #include "game/session/life/oGuilds.h"
 #include "game/session/life/oSpawnManager.h"
 
+#include <climits>
+#include <string>
+
 using itemtest::ItemTest;
 
 namespace {
@@ -28,8 +31,16 @@ var int attitude;
 func void W_SetAttitude() { Wld_SetGuildAttitude(3, 0, 5); attitude = Wld_GetGuildAttitude(3, 5); };
 func void W_Exchange() { Wld_ExchangeGuildAttitudes("ALL_ANGRY"); };
 func void W_Time() { Wld_SetTime(13, 45); };
+var int setHour;
+var int setMinute;
+func void W_TimeAt() { Wld_SetTime(setHour, setMinute); };
 func void W_InsertAtMarket() { Wld_InsertItem(ItFo_Bread, "WP_MARKET"); };
 func void W_InsertNowhere() { Wld_InsertItem(ItFo_Bread, "NOWHERE"); };
+instance W_GUARD (C_NPC) {};
+var C_NPC wSpawner;
+func void W_SpawnBread() { Wld_SpawnNpcRange(wSpawner, ItFo_Bread, 3, 100.0); };
+func void W_SpawnGuards() { Wld_SpawnNpcRange(wSpawner, W_Guard, 2147483647, 1000.0); };
+func void W_InsertGuardNowhere() { Wld_InsertNpc(W_Guard, "NOWHERE"); Wld_InsertNpcAndRespawn(W_Guard, "NOWHERE", 2); };
 var int removed;
 func void W_Remove() { removed = Wld_RemoveItem(item); };
 func int W_Failing() {
@@ -122,6 +133,36 @@ TEST_F(WorldBuiltins, SetTimeKeepsTheDay) {
     EXPECT_EQ(minute, 45);
 }
 
+// An hour past the day moves the clock to a later day; a negative hour or minute is refused and
+// the days added stop at the int range's end.
+TEST_F(WorldBuiltins, SetTimeRefusesANegativeTimeAndAddsTheDaysOfLargeHours) {
+    const struct {
+        int startDay, hour, minute;
+        int day, dayHour, dayMinute, warnings;
+    } cases[] = {
+        {3, 32, 0, 4, 8, 0, 0},
+        {3, INT_MAX, 0, 3 + INT_MAX / 24, INT_MAX % 24, 0, 0},
+        {INT_MAX - 5, INT_MAX, 0, INT_MAX, INT_MAX % 24, 0, 0},
+        {3, -1, 0, 3, 8, 0, 1},
+        {3, 8, -30, 3, 8, 0, 1},
+        {3, INT_MIN, INT_MIN, 3, 8, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hour) + ":" + std::to_string(c.minute));
+        game->SetTime(c.startDay, 8, 0);
+        parser.GetSymbol(zSTRING("SETHOUR"))->SetValue(c.hour, 0);
+        parser.GetSymbol(zSTRING("SETMINUTE"))->SetValue(c.minute, 0);
+        const int before = Count("C: SCRIPT: Wld_SetTime(): illegal param: time ");
+        Call("W_TimeAt");
+        int day = 0, hour = 0, minute = 0;
+        game->GetTime(day, hour, minute);
+        EXPECT_EQ(day, c.day);
+        EXPECT_EQ(hour, c.dayHour);
+        EXPECT_EQ(minute, c.dayMinute);
+        EXPECT_EQ(Count("C: SCRIPT: Wld_SetTime(): illegal param: time ") - before, c.warnings);
+    }
+}
+
 TEST_F(WorldBuiltins, AnItemGoesToItsWaypointOrTheOriginAndIsRemovedOnce) {
     auto* wp = new zCWaypoint;
     wp->Init(zVEC3(100, 0, 200));
@@ -150,6 +191,37 @@ TEST_F(WorldBuiltins, AnItemGoesToItsWaypointOrTheOriginAndIsRemovedOnce) {
     EXPECT_EQ(Var("REMOVED"), 0) << "no longer in the world's list";
     parser.SetInstance(zSTRING("ITEM"), nullptr);
     bread->Release();
+}
+
+// The character made for an unknown spawn point is gone before the built-in would set its respawn.
+TEST_F(WorldBuiltins, ACharacterForAnUnknownSpawnPointIsNotInsertedAndWarns) {
+    const int living = oCNpc::classDef.GetNumLivingObjects();
+    Call("W_InsertGuardNowhere");
+    EXPECT_EQ(Count("Wld_InsertNpc(): called with illegal index. instance: W_GUARD, position: NOWHERE"), 1);
+    EXPECT_EQ(Count("Wld_InsertNpcAndRespawn(): npc could not be spawned (illegal nsc ? not enough place ?): "
+                    "spawnpoint: NOWHERE, npcName: W_GUARD"),
+              1);
+    EXPECT_EQ(game->GetSpawnManager()->GetNumNodes(), 0);
+    EXPECT_EQ(oCNpc::classDef.GetNumLivingObjects(), living);
+}
+
+// An instance that makes no character is refused once, not tried twenty times per creature, and
+// a count past what the game can place is cut.
+TEST_F(WorldBuiltins, SpawningAroundACharacterRefusesAnInstanceThatMakesNoCharacterAndCutsALargeCount) {
+    auto* spawner = new oCNpc;
+    spawner->InitByScript(parser.GetIndex(zSTRING("W_GUARD")), 0);
+    world->AddVob(spawner);
+    parser.SetInstance(zSTRING("WSPAWNER"), spawner);
+    Call("W_SpawnBread");
+    EXPECT_EQ(Count("C: SCRIPT: Wld_SpawnNpcRange(): illegal param: instance ITFO_BREAD makes no character"), 1);
+    // a count by the billion is cut to what the game can place
+    const int before = world->GetNpcList().GetNumInList();
+    Call("W_SpawnGuards");
+    EXPECT_EQ(Count("C: SCRIPT: Wld_SpawnNpcRange(): illegal param: count 2147483647 is cut to 100"), 1);
+    EXPECT_LE(world->GetNpcList().GetNumInList() - before, 100);
+    parser.SetInstance(zSTRING("WSPAWNER"), nullptr);
+    world->RemoveVob(spawner);
+    spawner->Release();
 }
 
 TEST_F(WorldBuiltins, FailingCallsWarnByNameAndKeepTheDataStackBalanced) {

@@ -13,6 +13,7 @@
 #include "engine/world/zEventMan.h"
 
 #include <climits>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -42,6 +43,10 @@ func int T_Stack() {
 };
 func int T_Item() { return T_TakeItem(item); };
 func void T_Cutscene() { AI_PlayCutscene(self, "intro"); };
+var float edge;
+func void T_EdgeScale() { Mdl_SetModelScale(self, 1.0, edge, 1.0); };
+func void T_EdgeFatness() { Mdl_SetModelFatness(self, edge); };
+func void T_EdgeWait() { AI_Wait(self, edge); };
 var string joined;
 func void T_Join() { joined = T_Cat(T_Str(1), T_Str(2)); };
 )";
@@ -258,6 +263,46 @@ public:
     void OnMessage(zCEventMessage* msg, zCVob*) override { got.push_back(msg); }
     std::vector<zCEventMessage*> got;
 };
+
+// A scale, fatness or wait time that is no number or has no end is refused with a warning by
+// the built-in's name; any other is taken.
+TEST_F(ExternalsTest, AScaleFatnessOrWaitOfNoNumberIsRefused) {
+    auto* npc = new oCNpc;
+    auto* em = new tSpyEM;
+    em->SetHostVob(npc);
+    npc->eventManager = em;
+    Bind("SELF", npc);
+    const struct {
+        float value;
+        bool taken;
+    } cases[] = {{2.5f, true},
+                 {-0.0f, true},
+                 {1e30f, true},
+                 {std::numeric_limits<float>::quiet_NaN(), false},
+                 {std::numeric_limits<float>::infinity(), false},
+                 {-std::numeric_limits<float>::infinity(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        npc->modelScale = zVEC3(1, 1, 1);
+        npc->modelFatness = 0;
+        for (zCEventMessage* m : em->got) m->Release();
+        em->got.clear();
+        parser.GetSymbol(zSTRING("EDGE"))->SetValue(c.value, 0);
+        const int warnings = Count("illegal param: ");
+        parser.CallFunc(zSTRING("T_EDGESCALE"));
+        parser.CallFunc(zSTRING("T_EDGEFATNESS"));
+        parser.CallFunc(zSTRING("T_EDGEWAIT"));
+        EXPECT_EQ(npc->modelScale[1] == c.value, c.taken);
+        EXPECT_EQ(npc->modelFatness == c.value, c.taken);
+        EXPECT_EQ(em->got.size(), c.taken ? 1u : 0u);
+        EXPECT_EQ(Count("illegal param: ") - warnings, c.taken ? 0 : 3);
+    }
+    for (const char* name : {"Mdl_SetModelScale(): illegal param: scale ", "Mdl_SetModelFatness(): illegal param: fatness ",
+                             "AI_Wait(): illegal param: wait time "})
+        EXPECT_EQ(Count(std::string("C: SCRIPT: ") + name), 3) << name;
+    Bind("SELF", nullptr);
+    npc->Release();
+}
 
 TEST_F(ExternalsTest, PlayCutsceneQueuesTheCutsceneWithTheCharactersName) {
     auto* npc = new oCNpc;

@@ -8,6 +8,8 @@
 #include "engine/world/zWorld.h"
 #include "game/npc/oNpcMessage.h"
 
+#include <climits>
+
 namespace {
 
 using namespace npctest;
@@ -38,6 +40,9 @@ TEST_F(NpcAttributes, ChangeAttributeKeepsTheBoundsGodmodeAndImmortality) {
         {plain, 0, NPC_ATR_HITPOINTS, 90, 50, 100}, // cut to maximum hit points
         {plain, 0, NPC_ATR_STRENGTH, 20, -500, 0},  // never below 0
         {plain, 0, NPC_ATR_STRENGTH, 20, 500, 520}, // no upper bound
+        {plain, 0, NPC_ATR_STRENGTH, 20, INT_MAX, INT_MAX}, // a sum past the int range stays at its top
+        {plain, 0, NPC_ATR_STRENGTH, -20, INT_MIN, 0},
+        {plain, 0, NPC_ATR_MANAMAX, INT_MAX, INT_MAX, INT_MAX},
         {plain, 1, NPC_ATR_HITPOINTS, 50, -10, 40}, // godmode is the hero's
         {hero, 1, NPC_ATR_HITPOINTS, 30, -10, 30},
         {hero, 1, NPC_ATR_HITPOINTS, 30, 5, 35},
@@ -293,6 +298,15 @@ TEST_F(NpcAttributes, CreateItemsStacksOrPutsInOneByOne) {
         [](oCItem* i) { EXPECT_EQ(i->GetRefCtr(), 1) << "the inventory's reference only"; });
     npc->CreateItems(999, 2);
     EXPECT_EQ(npc->inventory.GetNumListed(), 4) << "no such instance";
+    // an amount by the billion: one stack of it, or a thousand made one by one
+    oCNpc* rich = New("NPC_PLAIN");
+    rich->CreateItems(100, INT_MAX);
+    ASSERT_EQ(rich->inventory.GetNumListed(), 1);
+    EXPECT_EQ(rich->inventory.GetList().Get(0)->amount, INT_MAX);
+    s.itemsCreated = 0;
+    rich->CreateItems(101, INT_MAX);
+    EXPECT_EQ(s.itemsCreated, 1000);
+    EXPECT_EQ(rich->inventory.GetNumListed(), 1001);
 }
 
 } // namespace

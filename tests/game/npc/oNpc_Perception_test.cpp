@@ -79,6 +79,26 @@ TEST_F(Perception, TheTableKeepsItsOrderAndRefusesTypesOutsideIt) {
     EXPECT_FALSE(oCNpc::IsInPerceptionRange(8, 251.0f));
 }
 
+// A new interval leaves of the time passed what the interval goes into it, in (0, interval]; a
+// tiny one ends as well.
+TEST_F(Perception, ANewIntervalKeepsTheRestOfTheTimePassed) {
+    oCNpc* watcher = Watcher({1});
+    const struct {
+        float passed, interval, rest;
+    } cases[] = {{4500, 1000, 500}, {4500, 1500, 1500}, {400, 1000, 400}, {4500, 0, 4500}, {4500, -5, 4500}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.interval);
+        watcher->percActiveTime = c.passed;
+        watcher->SetPerceptionTime(c.interval);
+        EXPECT_FLOAT_EQ(watcher->percActiveTime, c.rest);
+        EXPECT_FLOAT_EQ(watcher->percActiveDelta, c.interval);
+    }
+    watcher->percActiveTime = 4500;
+    watcher->SetPerceptionTime(1e-42f);
+    EXPECT_GT(watcher->percActiveTime, 0.0f);
+    EXPECT_LE(watcher->percActiveTime, 1e-42f);
+}
+
 TEST_F(Perception, TheActiveCheckRunsAtItsIntervalAndStartsTheReactions) {
     npctest::FakeSession::Get().guildTable = true;
     oCNpc* watcher = Watcher({1, 2, 4});
