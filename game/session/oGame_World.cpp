@@ -568,7 +568,8 @@ void oCGame::SetTime(int day, int hour, int min) {
     int oldHour = 0, oldMin = 0;
     worldTimer->GetTime(oldHour, oldMin);
     // the days an hour past the day adds stop at the int range's end
-    worldTimer->SetDay(static_cast<int>(std::clamp<long long>(static_cast<long long>(day) + hour / 24, INT_MIN, INT_MAX)));
+    const long long days = static_cast<long long>(day) + hour / 24;
+    worldTimer->SetDay(static_cast<int>(std::clamp<long long>(days, INT_MIN, INT_MAX)));
     worldTimer->SetTime(hour, min);
     rtnMan.SetDailyRoutinePos(1);
     SetObjectRoutineTimeChange(oldHour, oldMin, hour, min);

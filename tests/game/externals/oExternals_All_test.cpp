@@ -191,7 +191,8 @@ struct AllBuiltins : DialogueTest {
             "var C_NPC tNpc;\nvar C_ITEM tItem;\nvar C_NPC tNone;\nvar int ri;\nvar float rf;\n"
             "var string rs;\nvar C_NPC rn;\nfunc void T_Nop() {};\n"
             // names of other kinds than a parameter asks for
-            "instance FIX_ITEM (C_ITEM) { mainflag = ITEM_KAT_NF; };\nprototype P_NPC (C_NPC) {};\nclass C_PROBE { var int a; };\n"
+            "instance FIX_ITEM (C_ITEM) { mainflag = ITEM_KAT_NF; };\nprototype P_NPC (C_NPC) {};\n"
+            "class C_PROBE { var int a; };\n"
             "var C_PROBE tOdd;\nvar int vInt;\nvar string vStr;\nfunc int T_Ret(var int a) { return a; };\n"
             "func void T_Clear() { Npc_ClearInventory(tNpc); };\n";
         for (int k = 0; k < count; ++k) {

@@ -297,8 +297,8 @@ TEST_F(ExternalsTest, AScaleFatnessOrWaitOfNoNumberIsRefused) {
         EXPECT_EQ(em->got.size(), c.taken ? 1u : 0u);
         EXPECT_EQ(Count("illegal param: ") - warnings, c.taken ? 0 : 3);
     }
-    for (const char* name : {"Mdl_SetModelScale(): illegal param: scale ", "Mdl_SetModelFatness(): illegal param: fatness ",
-                             "AI_Wait(): illegal param: wait time "})
+    for (const char* name : {"Mdl_SetModelScale(): illegal param: scale ",
+                             "Mdl_SetModelFatness(): illegal param: fatness ", "AI_Wait(): illegal param: wait time "})
         EXPECT_EQ(Count(std::string("C: SCRIPT: ") + name), 3) << name;
     Bind("SELF", nullptr);
     npc->Release();

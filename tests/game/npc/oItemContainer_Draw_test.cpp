@@ -31,6 +31,7 @@ TEST_F(ContainerDraw, EachBackgroundIsLaidOnceAFrame) {
     torch->name = "Torch";
     torch->description = "A torch";
     inventory.Insert(torch);
+    torch->Release(); // the inventory holds it
     inventory.Open(4096, 0, 0);
     ASSERT_TRUE(inventory.IsOpen());
     rec.Clear();
