@@ -426,8 +426,9 @@ TEST_F(AllBuiltins, EveryBuiltInTakesEdgeArgumentsWithoutHarm) {
                             if (at == std::string::npos) continue;
                             const std::size_t head = line.find("C: SCRIPT: ");
                             EXPECT_NE(head, std::string::npos) << line;
-                            if (head != std::string::npos)
+                            if (head != std::string::npos) {
                                 EXPECT_EQ(line.substr(head + 11, at - head - 11), CheckName(p.name)) << line;
+                            }
                         }
                         for (oCNpc* npc : npcs)
                             if (zCEventManager* em = npc->GetEM(1)) em->KillMessages();
