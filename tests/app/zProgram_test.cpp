@@ -2770,13 +2770,19 @@ TEST_F(ProgramTest, TheBarnsBedLaysTheHeroDownAndTakesHimAgainForTheNextNight) {
         keys.held = {GAME_ACTION};
         ASSERT_TRUE(frames(5, [&] { return hero->GetInteractMob() == bed; })) << "the action key put him on the bed";
         keys.held.clear();
-        // the moves his model plays on the way
+        // the moves his model plays on the way, and how low his head comes below its height
+        // standing
+        auto head = [&] { return hero->GetTrafoModelNodeToWorld(zSTRING("BIP01 HEAD")).GetTranslation().y; };
+        const float standing = head();
+        float lowest = standing;
         std::set<std::string> moves;
         EXPECT_TRUE(frames(200, [&] {
             for (int i = 0; i < model->numActiveAnis; ++i)
                 if (const zCModelAni* a = model->aniChannels[i]->protoAni) moves.insert(a->GetAniName().ToStdString());
+            lowest = std::min(lowest, head());
             return hero->GetInteractMob() == nullptr;
         })) << "he left it";
+        EXPECT_LT(lowest, standing - 80) << "his head down on the bed: he lay";
         const std::string side = bed->GetScemeName().ToStdString();
         EXPECT_TRUE(moves.count("T_" + side + "_S0_2_S1")) << "he lay down";
         EXPECT_TRUE(moves.count("T_" + side + "_S1_2_STAND")) << "and got up";
