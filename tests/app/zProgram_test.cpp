@@ -2727,6 +2727,76 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     ogame->CamInit(nullptr, nullptr);
 }
 
+// The barn's bed, used with the action key: the hero sits down on it and lies down (its state 1),
+// the scripts sleep him until the morning, he gets up and stands before it, the bed goes back to
+// its rest, and it takes him again for the next night.
+TEST_F(ProgramTest, TheBarnsBedLaysTheHeroDownAndTakesHimAgainForTheNextNight) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    ASSERT_TRUE(link.HasSession());
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+    ASSERT_TRUE(link.HasHero());
+    ogame->enterWorldSimulation = 0;
+    oCNpc* hero = oCNpc::player;
+    auto* bed = dynamic_cast<oCMobBed*>(ogame->GetGameWorld()->SearchVobByName("BARN_BED"));
+    ASSERT_NE(bed, nullptr);
+    zCModel* model = hero->GetModel();
+    ASSERT_NE(model, nullptr);
+    tMobKeys keys;
+    keys.BindKeys(0);
+    tInputSwap swap(&keys);
+    auto frames = [&](int n, const std::function<bool()>& done) { return SessionFramesUntil(link, n, done); };
+    frames(20, [] { return false; }); // the level's arrival puts him at its start
+    bed->ScanIdealPositions();
+    ASSERT_NE(bed->optimalPosList, nullptr);
+    ASSERT_NE(bed->optimalPosList->next, nullptr);
+    // the place on the room's side (the other is against the north wall)
+    zVEC3 place = bed->optimalPosList->next->data->trafo.GetTranslation();
+    for (auto* c = bed->optimalPosList->next; c; c = c->next)
+        if (c->data->trafo.GetTranslation().z < place.z) place = c->data->trafo.GetTranslation();
+    const int nights = ScriptInt("BEDSLEEPS");
+    for (int night = 1; night <= 2; ++night) {
+        SCOPED_TRACE(night);
+        // before its place, facing it, its name in focus; put there past the barn's walls
+        hero->SetCollDetStat(0);
+        hero->SetCollDetDyn(0);
+        hero->SetPositionWorld(place + zVEC3(0, 100, 0));
+        hero->SetCollDetStat(1);
+        hero->SetCollDetDyn(1);
+        hero->SetOnFloor(hero->GetPositionWorld());
+        hero->SetHeadingYWorld(static_cast<zCVob*>(bed));
+        keys.held.clear();
+        frames(10, [] { return false; });
+        hero->SetFocusVob(bed);
+        keys.held = {GAME_ACTION};
+        ASSERT_TRUE(frames(5, [&] { return hero->GetInteractMob() == bed; })) << "the action key put him on the bed";
+        keys.held.clear();
+        // the moves his model plays on the way, and how low his head comes below its height
+        // standing
+        auto head = [&] { return hero->GetTrafoModelNodeToWorld(zSTRING("BIP01 HEAD")).GetTranslation().y; };
+        const float standing = head();
+        float lowest = standing;
+        std::set<std::string> moves;
+        EXPECT_TRUE(frames(200, [&] {
+            for (int i = 0; i < model->numActiveAnis; ++i)
+                if (const zCModelAni* a = model->aniChannels[i]->protoAni) moves.insert(a->GetAniName().ToStdString());
+            lowest = std::min(lowest, head());
+            return hero->GetInteractMob() == nullptr;
+        })) << "he left it";
+        EXPECT_LT(lowest, standing - 80) << "his head down on the bed: he lay";
+        const std::string side = bed->GetScemeName().ToStdString();
+        EXPECT_TRUE(moves.count("T_" + side + "_S0_2_S1")) << "he lay down";
+        EXPECT_TRUE(moves.count("T_" + side + "_S1_2_STAND")) << "and got up";
+        EXPECT_EQ(ScriptInt("BEDSLEEPS"), nights + night) << "after a night";
+        EXPECT_TRUE(hero->GetAnictrl()->IsStanding());
+        EXPECT_TRUE(frames(100, [&] { return bed->IsInState(nullptr, 0); })) << "the bed at rest for the next";
+    }
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 // Keys as the keyboard gives them: a held key reads toggled only in the frame it went down.
 struct tPressedKeys : tMobKeys {
     std::set<unsigned short> reported;

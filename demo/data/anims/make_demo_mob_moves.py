@@ -12,7 +12,7 @@ clips into HUM_MOB.ASC and the lines into HUMANS.MDS.
 
 import math
 
-from make_demo_human_moves import X, alias, clip_lines
+from make_demo_human_moves import X, alias, clip_lines, turned
 
 ASC = "HUM_MOB.ASC"
 
@@ -66,6 +66,26 @@ def blend(a, b, fwd=0.0, rise=0.0):
     return pose
 
 
+def turning(a, b):
+    """From pose a to pose b with every bone turning about its parent (the root's tilt turns the
+    whole body), as a track gives each bone where it is in the exporter's frame: a body that
+    lies down is turned, not a root turned under a standing body."""
+    def pose(name, pos, t):
+        k = 0.5 - 0.5 * math.cos(math.pi * t)
+
+        def lerp(p, q):
+            return p + k * (q - p)
+
+        def local(bone):
+            if bone == "BIP01":
+                return lerp(a.get("tilt", 0), b.get("tilt", 0))
+            return lerp(angle_of(a, bone), angle_of(b, bone))
+        (x, y, z), angle = turned(name, local)
+        # the track's angle turns the other way round x than the positions
+        return (x, y - lerp(a.get("fwd", 0), b.get("fwd", 0)), z + lerp(a.get("up", 0), b.get("up", 0))), X, -angle
+    return pose
+
+
 def hold(p):
     return blend(p, p)
 
@@ -95,13 +115,13 @@ def build():
     clip, direction)."""
     clips, aliases = [], []
 
-    def two_states(scheme, p0, p1, pickable):
+    def two_states(scheme, p0, p1, pickable, move=blend):
         clips.extend([
-            ("T_%s_STAND_2_S0" % scheme, 8, blend(STAND, p0), 1, "S_%s_S0" % scheme, "M."),
-            ("S_%s_S0" % scheme, 3, hold(p0), 1, "S_%s_S0" % scheme, "M."),
-            ("T_%s_S0_2_S1" % scheme, 10, blend(p0, p1), 1, "S_%s_S1" % scheme, "M."),
-            ("S_%s_S1" % scheme, 3, hold(p1), 1, "S_%s_S1" % scheme, "M."),
-            ("T_%s_S1_2_STAND" % scheme, 8, blend(p1, STAND), 1, "S_RUN", "M."),
+            ("T_%s_STAND_2_S0" % scheme, 8, move(STAND, p0), 1, "S_%s_S0" % scheme, "M."),
+            ("S_%s_S0" % scheme, 3, move(p0, p0), 1, "S_%s_S0" % scheme, "M."),
+            ("T_%s_S0_2_S1" % scheme, 10, move(p0, p1), 1, "S_%s_S1" % scheme, "M."),
+            ("S_%s_S1" % scheme, 3, move(p1, p1), 1, "S_%s_S1" % scheme, "M."),
+            ("T_%s_S1_2_STAND" % scheme, 8, move(p1, STAND), 1, "S_RUN", "M."),
         ])
         if pickable:
             clips.extend([
@@ -115,7 +135,8 @@ def build():
 
     for scheme, (p0, p1) in POSES.items():
         for s in SIDES.get(scheme, [scheme]):
-            two_states(s, p0, p1, scheme in ("CHEST", "DOOR"))
+            # the sleeper's whole body sits and lies down
+            two_states(s, p0, p1, scheme in ("CHEST", "DOOR"), turning if scheme == "BED" else blend)
     # on the ladder the hero hangs off the rungs, and gets off at the top over the loft's edge: those
     # moves fly (no floor check pulls him down)
     clips.append(("T_LADDER_STAND_2_S0", 8, blend(STAND, LADDER), 1, "S_LADDER_S0", "MF"))

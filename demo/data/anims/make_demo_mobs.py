@@ -14,8 +14,9 @@ object's mesh and node tree (NAME_BODY.ASC), its animations (NAME_MOVES.ASC) and
   LEVER_BARN.MDS      a lever whose handle (BIP01 LEVER) is pulled from up to down; ZS_POS0
 
 Objects with moving parts have the state animations S_S0 and S_S1 and the changes T_S0_2_S1
-and T_S1_2_S0 (the first reversed); the others hold their one look in every state (the ladder
-S_S0 to S_S4). Exporter axes (z up, -y the object's front, as the importer turns it), centimetres.
+and T_S1_2_S0 (the first reversed); so has the bed, which looks the same in both, as a rewinding
+object steps back to 0 by its own change once its sleeper is up; the others hold their one look
+in every state (the ladder S_S0 to S_S4). Exporter axes (z up, -y the object's front, as the importer turns it), centimetres.
 
 Run from this folder: python3 make_demo_mobs.py
 """
@@ -232,7 +233,8 @@ def bed():
                                (60, 92, -30, 30, 45, 55, 2), (-100, -92, -45, 45, 0, 70, 0)])
     m.place("ZS_POS0_FRONT", (0, -80, 0), True)
     m.place("ZS_POS1_BACK", (0, 80, 0), False)
-    m.write(states=1, moving=False)
+    # no moving part, but the changes of its states: the way back to 0 after a night is its own
+    m.write()
 
 
 def lever():

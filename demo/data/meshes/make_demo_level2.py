@@ -86,9 +86,10 @@ def track():
 
 # ---- the level's vobs -----------------------------------------------------------------------
 
-def mob_lines(focus, state_num=1, trigger_target="", extra="", on_state=""):
+def mob_lines(focus, state_num=1, trigger_target="", extra="", on_state="", rewind=False):
     """The entries of a usable object after the vob's: the mob's, the usable object's, then
-    extra (those of its class); on_state the stem of the script functions its states call."""
+    extra (those of its class); on_state the stem of the script functions its states call; a
+    rewinding one steps back to state 0 by itself once it is left."""
     return ("\t\t\t{MOB}\n"
             f"\t\t\t\tfocusName=string:{focus}\n"
             "\t\t\t\thitpoints=int:10\n"
@@ -107,7 +108,7 @@ def mob_lines(focus, state_num=1, trigger_target="", extra="", on_state=""):
             "\t\t\tuseWithItem=string:\n"
             "\t\t\tconditionFunc=string:\n"
             f"\t\t\tonStateFunc=string:{on_state}\n"
-            "\t\t\trewind=bool:0\n"
+            f"\t\t\trewind=bool:{1 if rewind else 0}\n"
             + extra)
 
 
@@ -208,9 +209,10 @@ def barn(first):
         ("oCMobContainer", "LOFT_CHEST", "CHEST_BARN.MDS", (1010, LOFT_Y, 400), ROT_SOUTH, (50, 62, 30),
          mob_lines("TOOLCHEST", extra=container(False, "", "", "ITMI_ALDOSTOOLS"))),
         # the bed along the north wall, where the hero sleeps until morning (BED_SLEEP_S1 of the
-        # scripts); the lever by the south wall with the shutter beside it
+        # scripts): it rewinds, so that he lies down on it again the next night; the lever by the
+        # south wall with the shutter beside it
         ("oCMobBed", "BARN_BED", "BED_BARN.MDS", (700, 0, 430), ROT_SOUTH, (100, 70, 45),
-         mob_lines("BED", on_state="BED_SLEEP")),
+         mob_lines("BED", on_state="BED_SLEEP", rewind=True)),
         ("oCMobSwitch", "BARN_LEVER", "LEVER_BARN.MDS", (1000, 0, -460), ROT_NORTH, (10, 165, 10),
          mob_lines("LEVER", trigger_target="BARN_SHUTTER")),
     ]
