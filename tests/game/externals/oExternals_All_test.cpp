@@ -170,6 +170,21 @@ std::string CheckName(const std::string& builtin) {
     return builtin;
 }
 
+// The argument warnings among the lines from `from` on begin with the name of the built-in that
+// gives them (or the name its checks go by).
+void ExpectWarningsNamed(const std::vector<std::string>& lines, std::size_t from, const std::string& builtin) {
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::size_t at = line.find("(): illegal param: ");
+        if (at == std::string::npos) continue;
+        const std::size_t head = line.find("C: SCRIPT: ");
+        EXPECT_NE(head, std::string::npos) << line;
+        if (head != std::string::npos) {
+            EXPECT_EQ(line.substr(head + 11, at - head - 11), CheckName(builtin)) << line;
+        }
+    }
+}
+
 struct AllBuiltins : DialogueTest {
     oCGame* game = nullptr;
     oCItem* item = nullptr;
@@ -287,15 +302,7 @@ TEST_F(AllBuiltins, EveryBuiltInTakesItsArgumentsGivesItsResultAndWarnsUnderItsO
             SCOPED_TRACE(p.name + " with " + set.instance);
             const std::size_t before = lines.size();
             parser.CallFunc(zSTRING(("T_" + std::to_string(k) + "_" + set.suffix).c_str()));
-            // the frame's argument warnings begin with the name of the built-in that gives them
-            for (std::size_t i = before; i < lines.size(); ++i) {
-                const std::string& line = lines[i];
-                const std::size_t at = line.find("(): illegal param: ");
-                if (at == std::string::npos) continue;
-                const std::size_t head = line.find("C: SCRIPT: ");
-                ASSERT_NE(head, std::string::npos) << line;
-                EXPECT_EQ(line.substr(head + 11, at - head - 11), CheckName(p.name)) << line;
-            }
+            ExpectWarningsNamed(lines, before, p.name);
             // what the call queued on the characters is not played here
             for (oCNpc* npc : npcs)
                 if (zCEventManager* em = npc->GetEM(1)) em->KillMessages();
@@ -420,16 +427,7 @@ TEST_F(AllBuiltins, EveryBuiltInTakesEdgeArgumentsWithoutHarm) {
                         const std::size_t before = lines.size();
                         parser.CallFunc(zSTRING(("T_" + std::to_string(k) + "_" + set.suffix).c_str()));
                         g_edge = TEdgeArg{};
-                        for (std::size_t i = before; i < lines.size(); ++i) {
-                            const std::string& line = lines[i];
-                            const std::size_t at = line.find("(): illegal param: ");
-                            if (at == std::string::npos) continue;
-                            const std::size_t head = line.find("C: SCRIPT: ");
-                            EXPECT_NE(head, std::string::npos) << line;
-                            if (head != std::string::npos) {
-                                EXPECT_EQ(line.substr(head + 11, at - head - 11), CheckName(p.name)) << line;
-                            }
-                        }
+                        ExpectWarningsNamed(lines, before, p.name);
                         for (oCNpc* npc : npcs)
                             if (zCEventManager* em = npc->GetEM(1)) em->KillMessages();
                         // what a call made leaves: each case starts from the same world
