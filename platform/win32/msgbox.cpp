@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace win32 {
 
@@ -18,7 +21,8 @@ constexpr int kButtonWidth = 72;
 constexpr int kButtonHeight = 20;
 constexpr int kButtonGap = 8;
 
-// The box as a dialog: its text wrapped above a row of buttons, centred; the first is the default.
+// The box as a dialog: its text (the first control) wrapped above a row of buttons, centred; the
+// first button is the default.
 DialogTemplate BoxTemplate(const std::string& text, const std::string& caption, unsigned int type) {
     std::vector<std::pair<int, const char*>> buttons;
     switch (type & 0xF) {
@@ -82,10 +86,10 @@ int MessageBox(const std::string& text, const std::string& caption, unsigned int
     // the log has the line whether or not anybody sees the box
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
-    // closed unanswered (no display, or nobody to press a button): the first button
-    const int first = (type & 0xF) == MB_RETRYCANCEL ? IDRETRY : IDOK;
-    BoxHandler box(first);
-    return static_cast<int>(RunModalDialog(BoxTemplate(text, caption, type), box));
+    // closed unanswered (no display, or nobody to press a button): its first button, the default
+    const DialogTemplate tpl = BoxTemplate(text, caption, type);
+    BoxHandler box(tpl.controls[1].id);
+    return static_cast<int>(RunModalDialog(tpl, box));
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {
