@@ -47,13 +47,13 @@ bool HoldsItem(oCNpc* npc, int instance) {
     return item && item->GetInstance() == instance;
 }
 
-// The player's carried piece becomes the interact item.
+// The player's carried piece becomes the interact item (the game world's lists hold the piece
+// taken out: no reference of ours to let go).
 bool TakeOutForUse(oCNpc* npc, int instance) {
     if (!npc->IsInInv(instance, 1)) return false;
     oCItem* one = npc->RemoveFromInv(instance, 1);
     if (!one) return false;
     npc->SetInteractItem(one);
-    one->Release();
     return true;
 }
 
@@ -155,13 +155,12 @@ int oCMobInter::CanInteractWith(oCNpc* npc) {
         if (!player && !HoldsItem(npc, instance)) {
             const bool moving = npc->IsInMovement();
             if (moving) npc->EndMovement();
-            oCItem* item = npc->IsInInv(instance, 1) ? npc->RemoveFromInv(instance, 1) : nullptr;
-            if (!item) {
-                item = oServices::Session().CreateItem(instance);
-            }
-            if (item) {
-                npc->SetInteractItem(item);
-                item->Release();
+            // a carried piece is held by the game world's lists; only a made one is ours to let go
+            if (oCItem* taken = npc->IsInInv(instance, 1) ? npc->RemoveFromInv(instance, 1) : nullptr) {
+                npc->SetInteractItem(taken);
+            } else if (oCItem* made = oServices::Session().CreateItem(instance)) {
+                npc->SetInteractItem(made);
+                made->Release();
             }
             if (moving) npc->BeginMovement();
         }

@@ -159,6 +159,9 @@ public:
     virtual void Unpause();
     virtual void RenderWaynet();
     void ShowDebugInfos();
+    // The character is in the game world's character list (a pointer kept across frames is
+    // checked with this before it is read).
+    bool IsInGameWorld(const oCNpc* npc);
     // 0 standard, 1 threatened, 2 fighting (the hero's human AI decides; 0 without one).
     int GetHeroStatus();
     // The character shows its news, every other character of the game world does not.
@@ -243,10 +246,9 @@ public:
     int CheckObjectConsistency(int checkItems);
     void CacheVisualsIn();
     void CacheVisualsOut();
-    // After loading: the dead lie, the others stand on the floor.
+    // After loading: the dead lie, the others stand on the floor (one on an interactive object at
+    // a free place of its users).
     void SettleCharacters();
-    // A hero standing on an interactive object goes to its free place.
-    void PlaceHeroOffMob();
     // A hero whose place (a saved one, a level change's start vob; named in the warning) has no
     // floor below him or lies inside the level's geometry is put at the level's start point,
     // with a warning: never into a void or a wall.

@@ -53,6 +53,7 @@ void Edit_Changed(const zSTRING& name);
 void Game_ToggleAIConsole();
 void Game_ChangeAIConsole(const zSTRING& name);
 void Game_OpenSpeciesConsole();
+void Game_CloseSpeciesConsole();
 void Game_SpeciesChanged(const zSTRING& name);
 void Game_OpenFightConsole();
 // The instance editor: mode 0 the hero, 1 the focus object, 2 the throw focus mode.

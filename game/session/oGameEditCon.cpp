@@ -176,6 +176,10 @@ void Game_OpenSpeciesConsole() {
     con->Toggle();
 }
 
+void Game_CloseSpeciesConsole() {
+    Replace(game_species_con, nullptr);
+}
+
 void Game_SpeciesChanged(const zSTRING& name) {
     oCNpc* hero = oCNpc::player;
     oCAniCtrl_Human* ani = HeroAnictrl();

@@ -267,7 +267,7 @@ void oCGame::SwitchCamToNextNpc() {
     if (!w) return;
     const zCListSort<oCNpc>& list = w->GetNpcList();
     // a selected character that left the game world is forgotten, never read
-    if (s_switchCamNpc && !list.IsInList(s_switchCamNpc)) s_switchCamNpc = nullptr;
+    if (s_switchCamNpc && !IsInGameWorld(s_switchCamNpc)) s_switchCamNpc = nullptr;
     int showAI = 0;
     if (s_switchCamNpc && s_switchCamNpc->humanAI) {
         showAI = s_switchCamNpc->humanAI->GetShowAI();

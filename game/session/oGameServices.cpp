@@ -1,6 +1,7 @@
 #include "game/session/oGameServices.h"
 
 #include "engine/world/zWorld.h"
+#include "game/npc/magic/oMagic.h"
 #include "game/npc/magic/oSpell.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
@@ -126,6 +127,10 @@ bool oCGameHeroService::EndTransformation() {
 void oCGameHeroService::PrepareForLevelChange() {
     oCNpc* hero = oCNpc::player;
     if (!hero) return;
-    if (hero->GetWeaponMode() == NPC_WEAPON_MAG) hero->SetWeaponMode(NPC_WEAPON_NONE);
+    // the spell goes away before the change, its rune back in the inventory
+    if (hero->GetWeaponMode() == NPC_WEAPON_MAG) {
+        if (oCMag_Book* book = hero->GetSpellBook()) book->KillSelectedSpell();
+        hero->EV_ForceRemoveWeapon(nullptr);
+    }
     hero->KillActiveSpells();
 }

@@ -402,6 +402,7 @@ int oCGame::TestKeys(int key) {
         return 1;
     }
     case DIK_F11:
+        if (s_switchCamNpc && !IsInGameWorld(s_switchCamNpc)) s_switchCamNpc = nullptr;
         if (oCNpc* npc = s_switchCamNpc) {
             const zTVobSleepingMode sleeping = npc->GetSleepingMode();
             npc->SetAsPlayer();

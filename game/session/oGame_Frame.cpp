@@ -19,6 +19,7 @@
 #include "game/npc/oNpc.h"
 #include "game/npc/oNpc_Stats.h"
 #include "game/session/oGame.h"
+#include "game/session/oGameConsole.h"
 #include "game/session/oInformationManager.h"
 #include "game/session/oWorld.h"
 #include "game/session/oWorldTimer.h"
@@ -159,6 +160,8 @@ void oCGame::RenderWaynet() {
 }
 
 void oCGame::ShowDebugInfos() {
+    // a character picked by J that has left the game world since is forgotten, never read
+    if (debugNpc && !IsInGameWorld(debugNpc)) debugNpc = nullptr;
     auto* view = dynamic_cast<zCView*>(viewport);
     if (!view) return;
     const int f = view->FontY();
@@ -190,6 +193,7 @@ void oCGame::ShowDebugInfos() {
             model->PrintStatus(0, 6000);
             model->ShowAniList(6200);
         }
+    if (game_species_con && game_species_con->IsVisible()) game_species_con->Update();
     if (debugNpc) rtnMan.ShowRoutine(0, 1500, debugNpc);
 }
 

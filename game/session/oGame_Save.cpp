@@ -17,6 +17,7 @@
 #include "engine/sound/base/zSound.h"
 #include "engine/world/zVob.h"
 #include "game/npc/control/oAniCtrl_Human.h"
+#include "game/items/oVob.h"
 #include "game/npc/magic/oVisFX.h"
 #include "game/npc/oNews.h"
 #include "game/npc/oNpc.h"
@@ -495,7 +496,6 @@ int oCGame::LoadSavegame(int slot, int loadGlobals) {
     CallScriptInit();
     if (cameraVob && world) SetCameraPosition();
     SettleCharacters();
-    PlaceHeroOffMob();
     PlaceHeroWhereHeCanStand(zSTRING("saved place"));
     SetObjectRoutineTimeChange(0, 0, hour, min);
     ProgressPercent(100);
@@ -532,22 +532,19 @@ void oCGame::SettleCharacters() {
         const int stat = npc->GetCollDetStat(), dyn = npc->GetCollDetDyn();
         npc->SetCollDetStat(0);
         npc->SetCollDetDyn(0);
-        npc->SetOnFloor(npc->GetPositionWorld() + zVEC3(0, 100, 0));
+        zVEC3 floor = npc->GetPositionWorld() + zVEC3(0, 100, 0);
+        zCVob* below = nullptr;
+        if (npc->GetFloorPositionWithVob(floor, below)) {
+            // one saved standing on an object steps down to a free place of its users
+            zVEC3 at;
+            if (auto* mob = dynamic_cast<oCMobInter*>(below); mob && mob->GetFreePosition(npc, at)) {
+                floor = at;
+                npc->SearchNpcPosition(floor);
+            }
+            npc->SetPositionWorld(floor);
+        }
         npc->SetCollDetStat(stat);
         npc->SetCollDetDyn(dyn);
-    }
-}
-
-void oCGame::PlaceHeroOffMob() {
-    oCNpc* hero = oCNpc::player;
-    if (!hero || !hero->GetHomeWorld()) return;
-    zVEC3 floor = hero->GetPositionWorld();
-    zCVob* below = nullptr;
-    if (!hero->GetFloorPositionWithVob(floor, below)) return;
-    // a hero saved standing on an object steps down to the place its users stand at
-    if (auto* mob = dynamic_cast<oCMobInter*>(below)) {
-        zVEC3 at;
-        if (mob->GetFreePosition(hero, at)) hero->SetPositionWorld(at);
     }
 }
 
@@ -628,6 +625,7 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
     if (oCWorld* gameWorld = GetGameWorld()) gameWorld->DisposeWorld();
     if (zsound) zsound->StopAllSounds();
     CamInit();
+    oCVob::ClearDebugList();
     ClearObjectRoutineList();
     CheckObjectConsistency(0);
     ProgressPercent(40);
@@ -660,6 +658,8 @@ void oCGame::PerformChangeLevel(const zSTRING& worldFile, const zSTRING& startVo
     SetObjectRoutineTimeChange(0, 0, hour, min);
     if (spawnManager) spawnManager->SpawnImmediately(1);
     if (!visited) InitNpcAttitudes();
+    // the change dropped every instance's binding: the infos' members are the scripts' again
+    if (infoManager) infoManager->RestoreParserInstances();
     ProgressPercent(100);
     CloseLoadscreen();
     if (zresMan) zresMan->SetCacheInImmediately(1500.0f);

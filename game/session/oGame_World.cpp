@@ -17,9 +17,11 @@
 #include "engine/world/zVobLight.h"
 #include "engine/world/zWaynet.h"
 #include "game/npc/control/oAIHuman.h"
+#include "game/items/oVob.h"
 #include "game/npc/magic/oVisFX.h"
 #include "game/npc/oNpc.h"
 #include "game/session/oGame.h"
+#include "game/session/oGameConsole.h"
 #include "game/session/oInfo.h"
 #include "game/session/oInformationManager.h"
 #include "game/session/oWorld.h"
@@ -57,6 +59,11 @@ void oCGame::ProgressResetRange() {
     if (progressBar) progressBar->ResetRange();
 }
 
+bool oCGame::IsInGameWorld(const oCNpc* npc) {
+    oCWorld* gameWorld = GetGameWorld();
+    return npc && gameWorld && gameWorld->GetNpcList().IsInList(npc);
+}
+
 // ---- a new game ----
 
 void oCGame::ClearGameState() {
@@ -67,10 +74,15 @@ void oCGame::ClearGameState() {
     if (portalRoomManager) portalRoomManager->CleanUp();
     delete newsManager;
     newsManager = new oCNewsManager;
+    // a line still spoken or a loop of the old game would go on over the load
+    if (zsound) zsound->StopAllSounds();
     // every effect ends
     oCVisualFX::PreSaveGameProcessing(1);
     oCVisualFX::PostSaveGameProcessing();
     CamInit();
+    oCVob::ClearDebugList();
+    // its lines point into the old hero's controller
+    Game_CloseSpeciesConsole();
     ClearObjectRoutineList();
     // the told infos of the old game go with it, and a dialogue that still runs ends
     if (oCInformationManager* dialogue = oCInformationManager::S_GetIfMade()) dialogue->Abort();

@@ -2730,6 +2730,71 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
 // The barn's bed, used with the action key: the hero sits down on it and lies down (its state 1),
 // the scripts sleep him until the morning, he gets up and stands before it, the bed goes back to
 // its rest, and it takes him again for the next night.
+// A character saved standing on the barn's bed, the hero or another, is loaded at one of the bed's
+// places for its users, on the barn's floor, not on top of it.
+TEST_F(ProgramTest, ACharacterSavedStandingOnTheBedLoadsAtItsPlaceBeside) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+    ASSERT_TRUE(link.HasHero());
+    ogame->enterWorldSimulation = 0;
+    SessionFramesUntil(link, 20, [] { return false; });
+    auto* bed = dynamic_cast<oCMobBed*>(ogame->GetGameWorld()->SearchVobByName("BARN_BED"));
+    ASSERT_NE(bed, nullptr);
+    const zTBBox3D top = bed->GetBBox3DWorld();
+    const zVEC3 centre = (top.mins + top.maxs) * 0.5f;
+    auto* crawler = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("CRAWLER_LOFT"));
+    ASSERT_NE(crawler, nullptr);
+    // the hero at the bed's edge by its place on the room's side (a place out of his reach is
+    // not taken), the other in its middle
+    bed->ScanIdealPositions();
+    ASSERT_NE(bed->optimalPosList, nullptr);
+    ASSERT_NE(bed->optimalPosList->next, nullptr);
+    zVEC3 place = bed->optimalPosList->next->data->trafo.GetTranslation();
+    for (auto* c = bed->optimalPosList->next; c; c = c->next)
+        if (c->data->trafo.GetTranslation().z < place.z) place = c->data->trafo.GetTranslation();
+    const zVEC3 edge(std::clamp(place.x, top.mins.x + 15, top.maxs.x - 15), 0,
+                     std::clamp(place.z, top.mins.z + 15, top.maxs.z - 15));
+    for (oCNpc* npc : {oCNpc::player, crawler}) {
+        const zVEC3 on = npc == crawler ? centre : edge;
+        const float feet = npc->GetPositionWorld().y - npc->GetBBox3DWorld().mins.y;
+        npc->SetCollDetStat(0);
+        npc->SetCollDetDyn(0);
+        npc->SetPositionWorld(zVEC3(on.x, top.maxs.y + feet + 2, on.z));
+        zVEC3 floor = npc->GetPositionWorld() + zVEC3(0, 100, 0);
+        zCVob* below = nullptr;
+        ASSERT_TRUE(npc->GetFloorPositionWithVob(floor, below));
+        ASSERT_EQ(below, bed) << "standing on the bed";
+    }
+    manager->Write_Savegame(3);
+    manager->Read_Savegame(3);
+    ASSERT_TRUE(manager->lastSavegameProblem.IsEmpty()) << manager->lastSavegameProblem.ToStdString();
+    ASSERT_TRUE(link.HasHero());
+    bed = dynamic_cast<oCMobBed*>(ogame->GetGameWorld()->SearchVobByName("BARN_BED"));
+    ASSERT_NE(bed, nullptr);
+    bed->ScanIdealPositions();
+    ASSERT_NE(bed->optimalPosList, nullptr);
+    crawler = dynamic_cast<oCNpc*>(ogame->GetWorld()->SearchVobByName("CRAWLER_LOFT"));
+    ASSERT_NE(crawler, nullptr);
+    for (oCNpc* npc : {oCNpc::player, crawler}) {
+        SCOPED_TRACE(npc->GetObjectName().ToStdString());
+        const zVEC3 at = npc->GetPositionWorld();
+        EXPECT_FALSE(top.mins.x <= at.x && at.x <= top.maxs.x && top.mins.z <= at.z && at.z <= top.maxs.z)
+            << "off the bed: " << at.x << ", " << at.z;
+        float nearest = 1e9f;
+        for (auto* c = bed->optimalPosList->next; c; c = c->next) {
+            zVEC3 d = c->data->trafo.GetTranslation() - npc->GetPositionWorld();
+            d.y = 0;
+            nearest = std::min(nearest, d.Length());
+        }
+        // the second steps aside from the first where they share the place
+        EXPECT_LE(nearest, 150.0f) << "at or beside a place of the bed's users";
+    }
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 TEST_F(ProgramTest, TheBarnsBedLaysTheHeroDownAndTakesHimAgainForTheNextNight) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
@@ -3464,6 +3529,69 @@ TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorde
     frontier.gameWorld = g_installedGameWorld;
     oCMagFrontier::S_SetHooks(frontier);
     rune->Release();
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// The gate's level change with the rune drawn puts the spell away first (the book closed, its
+// spell made anew off the hand), and the dialogue infos are bound to their instances again after it;
+// a new game stops what the old one still played.
+TEST_F(ProgramTest, ALevelChangePutsTheDrawnRuneAwayAndANewGameStopsTheOldSounds) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    ogame->enterWorldSimulationTime = 2500; // past the settling frames
+    oCItem* rune = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITRU_FIREBOLT")));
+    ASSERT_NE(rune, nullptr);
+    hero->PutInInv(rune);
+    hero->Equip(rune);
+    rune->Release();
+    oCMag_Book* book = hero->GetSpellBook();
+    ASSERT_NE(book, nullptr);
+    zCInput* savedInput = zinput;
+    tToggledKey key;
+    key.toggled = dinput7::DIK_3;
+    zinput = &key;
+    EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_3), 1);
+    for (int i = 0; i < 200 && !(hero->GetWeaponMode() == NPC_WEAPON_MAG && book->showHandSymbol); ++i)
+        link.RenderSession();
+    zinput = savedInput;
+    ASSERT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG);
+    ASSERT_EQ(book->showHandSymbol, 1);
+    oCSpell* drawn = book->GetSelectedSpell();
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(drawn->GetVob(), nullptr);
+    ASSERT_EQ(drawn->GetVob()->GetHomeWorld(), hero->GetHomeWorld()) << "the spell at the hand";
+
+    auto* gate = dynamic_cast<oCTriggerChangeLevel*>(ogame->GetWorld()->SearchVobByName("DEMO_LEVEL_TO2"));
+    ASSERT_NE(gate, nullptr);
+    gate->TriggerTarget(hero);
+    EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_NONE);
+    EXPECT_EQ(book->showHandSymbol, 0) << "the hand symbol gone";
+    ASSERT_EQ(book->GetNoOfSpells(), 1) << "the rune's spell stays in the book";
+    oCSpell* kept = book->GetSpell(0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(!kept->GetVob() || !kept->GetVob()->GetHomeWorld()) << "no spell left at the hand";
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    ASSERT_EQ(link.GetSessionWorldName(), "DEMO_LEVEL2");
+    EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_NONE);
+    zCPar_Symbol* info = parser.GetSymbol("DIA_ALDO_HELLO");
+    ASSERT_NE(info, nullptr);
+    EXPECT_NE(info->GetInstanceAdr(), nullptr) << "the info's instance bound again after the change";
+
+    // a loop still playing when a new game starts ends with the old game
+    zCSoundFX* loop = zsound->LoadSoundFX("MENU_BROWSE");
+    ASSERT_NE(loop, nullptr);
+    loop->SetLooping(1);
+    const zTSoundHandle playing = zsound->PlaySound(loop, 0);
+    ASSERT_EQ(zsound->IsSoundActive(playing), 1);
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    EXPECT_EQ(zsound->IsSoundActive(playing), 0);
+    loop->Release();
     ogame->GetGameWorld()->DisposeWorld();
     oCNpc::player = nullptr;
     ogame->CamInit(nullptr, nullptr);

@@ -5,6 +5,7 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
+#include "game/npc/oItemContainer.h"
 #include "tests/support/oSessionServiceDouble.h"
 
 namespace {
@@ -135,6 +136,35 @@ TEST_F(Lever, ItsStateFunctionsRunOnTheWayUpAndOnlyForTheFallFromOne) {
         for (int i = 8; i < 12; ++i)
             EXPECT_EQ(Calls(i) - before[i - 8], i == c.index ? 1 : 0) << c.from << " -> " << c.to << " slot " << i;
     }
+}
+
+// The item the object needs, carried by the user, is taken out of the inventory for the use and
+// put back after it, the player's and another character's alike, with its references as before.
+TEST_F(Lever, TheCarriedItemItNeedsGoesBackToTheInventoryAfterTheUse) {
+    auto* other = new oCNpc;
+    world->AddVob(other);
+    other->SetPositionWorld(zVEC3(0, 0, -90));
+    vobs.push_back(other);
+    lever->SetUseWithItem("ITMI_HAMMER");
+    const int hammerIndex = parser.GetIndex(zSTRING("ITMI_HAMMER"));
+    for (oCNpc* user : {npc, other}) {
+        SCOPED_TRACE(user == npc ? "the player" : "another character");
+        auto* hammer = new oCItem;
+        hammer->instanceIndex = hammerIndex;
+        user->PutInInv(hammer); // the test's own reference stays, to see the others
+        const int held = hammer->GetRefCtr();
+        ASSERT_TRUE(lever->CanInteractWith(user));
+        ASSERT_EQ(user->interactItem, hammer) << "taken out for the use";
+        EXPECT_EQ(user->IsInInv(hammerIndex, 1), nullptr);
+        lever->InterruptInteraction(user);
+        EXPECT_EQ(user->interactItem, nullptr);
+        EXPECT_EQ(user->IsInInv(hammerIndex, 1), hammer) << "back in the inventory";
+        EXPECT_EQ(hammer->GetRefCtr(), held) << "held as before the use";
+        user->RemoveFromInv(hammer, 1);
+        oCItemContainer::TakeFromGameWorld(hammer);
+        hammer->Release();
+    }
+    lever->SetUseWithItem("");
 }
 
 TEST_F(Lever, RefusalsTellOnlyThePlayerWhy) {

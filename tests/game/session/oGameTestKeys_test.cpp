@@ -187,6 +187,31 @@ TEST_F(TestKeys, RowsPrintTheirTextsAndChangeTheSession) {
     playerLightInt = savedLight;
 }
 
+// The characters J and HOME picked are kept across frames: one that has left the game world since
+// is forgotten (the debug display and F11 never read it), and a new game closes the species
+// console, whose lines point into the old hero's controller.
+TEST_F(TestKeys, PickedCharactersThatLeftTheWorldAndTheSpeciesConsoleAreForgotten) {
+    oCNpc* other = new oCNpc;
+    world->AddVob(other);
+    hero->SetFocusVob(other);
+    Press(DIK_J);
+    ASSERT_EQ(game->debugNpc, other);
+    oCGame::s_switchCamNpc = other;
+    hero->SetFocusVob(nullptr);
+    world->RemoveVob(other);
+    game->ShowDebugInfos();
+    EXPECT_EQ(game->debugNpc, nullptr);
+    Press(DIK_F11);
+    EXPECT_EQ(oCNpc::player, hero) << "the character gone is never made the player";
+    EXPECT_EQ(oCGame::s_switchCamNpc, nullptr);
+    other->Release();
+
+    Game_OpenSpeciesConsole();
+    ASSERT_NE(game_species_con, nullptr);
+    game->ClearGameState();
+    EXPECT_EQ(game_species_con, nullptr);
+}
+
 TEST_F(TestKeys, F2OpensAndClosesTheGameConsole) {
     const bool shown = zcon.IsVisible();
     Press(DIK_F2);
