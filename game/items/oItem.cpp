@@ -14,7 +14,9 @@
 #include "game/services/oSessionService.h"
 #include "game/story/oText.h"
 
+#include <algorithm>
 #include <bit>
+#include <climits>
 
 zCLASS_DEFINITION_SCRIPT(oCItem, oCVob, 0, 0, "C_ITEM");
 
@@ -302,11 +304,9 @@ void oCItem::CopyDamage(oCItem* other) const {
 
 int oCItem::GetValue() const {
     if (maxHitp <= 0) return value;
-    if (hitp >= maxHitp) return value * (hitp / maxHitp);
-    // below full condition the worth falls in proportion, rounded up
-    const long long scaled = static_cast<long long>(value) * hitp;
-    if (scaled <= 0) return static_cast<int>(scaled / maxHitp);
-    return static_cast<int>((scaled + maxHitp - 1) / maxHitp);
+    // the whole condition counts: an item below it is worth nothing
+    const long long worth = static_cast<long long>(value) * (hitp / maxHitp);
+    return static_cast<int>(std::clamp<long long>(worth, INT_MIN, INT_MAX));
 }
 
 int oCItem::GetHealMode(int& healAmountOut) const {

@@ -30,6 +30,9 @@ bool oCCharacterProvider::IsFocusHighlighted(zCVob* focus) {
     if (oCVob::IsNpc(focus)) return melee;
     // an interactive object without a display name, or in use by the hero, stays dark
     if (auto* mob = dynamic_cast<oCMOB*>(focus); mob && mob->GetName().IsEmpty()) return false;
+    if (auto* inter = dynamic_cast<oCMobInter*>(focus);
+        inter && oCNpc::player && inter->IsInteractingWith(oCNpc::player))
+        return false;
     return oCNpcFocus::s_bHighlightInteractFocus || melee;
 }
 

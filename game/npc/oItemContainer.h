@@ -130,6 +130,9 @@ public:
     static int GetInvSplitScreen();
     static short TransferCountToAmount(short n);
     static float GetValueMultiplier();
+    // What the info panel shows as a sale's worth: the value times the multiplier, rounded as a
+    // trade rounds its price (halves to the even neighbour); a positive value never below 1.
+    static int SaleValue(int value);
     static zSTRING GetCurrencyInstanceName();
     static int GetCurrencyInstance();
     static oCItem* CreateCurrencyItem(short amount);

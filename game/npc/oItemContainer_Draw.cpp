@@ -235,6 +235,12 @@ void oCItemContainer::DrawCategory() {
     screen->RemoveItem(titleView);
 }
 
+int oCItemContainer::SaleValue(int value) {
+    const float sold = GetValueMultiplier() * static_cast<float>(value);
+    const int shown = static_cast<int>(std::nearbyint(sold));
+    return value > 0 && shown < 1 ? 1 : shown;
+}
+
 void oCItemContainer::DrawItemInfo(oCItem* item, zCWorld* world) {
     if (!GetEnableHandleEvent() || !screen || !infoView) return;
     screen->InsertItem(infoView);
@@ -273,11 +279,7 @@ void oCItemContainer::DrawItemInfo(oCItem* item, zCWorld* world) {
             int value = item->GetCount(i);
             if (i == 5) {
                 value = item->GetValue();
-                if (mode == INV_MODE_SELL) {
-                    const float sold = value * GetValueMultiplier();
-                    value = static_cast<int>(std::lround(sold));
-                    if (item->GetValue() > 0 && value < 1) value = 1;
-                }
+                if (mode == INV_MODE_SELL) value = SaleValue(value);
             }
             const zSTRING number(value);
             infoView->PrintTimed(7942 - infoView->FontSize(number), y, number, -2.0f, &grey);

@@ -770,6 +770,5 @@ void oCMobInter::Unarchive(zCArchiver& arc) {
 }
 
 zSTRING oCMobInter::GetDebugLine() {
-    return "MOB: " + GetScemeName() + "  S:" + Num(state) + "/" + Num(stateNum) + "  T:" + Num(stateTarget) +
-           "  U:" + Num(userCount) + "/" + Num(npcsNeeded) + "  D:" + Num(direction);
+    return "ST:" + Num(state) + " SC:" + GetScemeName();
 }

@@ -372,8 +372,9 @@ void oCMobContainer::Open(oCNpc* npc) {
     if (!items) {
         items = new oCItemContainer;
         items->SetName(GetName());
-        items->ownsContents = 0;
+        // the screen's own empty list goes first; the chest's is not the screen's to delete
         items->SetContents(&containList);
+        items->ownsContents = 0;
         items->Open(0, 0, 1);
     }
     npc->OpenInventory(0);

@@ -8,6 +8,8 @@
 #include "tests/engine/base/arc_memory.h"
 #include "tests/support/oSessionServiceDouble.h"
 
+#include <climits>
+
 using itemtest::ItemTest;
 using itemtest::Ref;
 
@@ -108,8 +110,9 @@ TEST_F(ItemTest, ValueWeightAndConditionFollowTheAmountAndTheHitPoints) {
     Ref<oCItem> item(new oCItem(Index("ITMW_AXE"), 1));
     const struct {
         int value, hp, hpMax, expected;
-    } values[] = {{100, 50, 100, 50},   {100, 1, 3, 34},   {100, 0, 100, 0}, {100, 100, 100, 100},
-                  {100, 200, 100, 200}, {100, 50, 0, 100}, {100, 5, -1, 100}};
+    } values[] = {{100, 50, 100, 0},    {100, 99, 100, 0}, {100, 0, 100, 0}, {100, 100, 100, 100},
+                  {100, 200, 100, 200}, {100, 50, 0, 100}, {100, 5, -1, 100},
+                  {2000000000, 300, 100, INT_MAX}};
     for (const auto& c : values) {
         SCOPED_TRACE(std::to_string(c.hp) + "/" + std::to_string(c.hpMax));
         item->value = c.value, item->hitp = c.hp, item->maxHitp = c.hpMax;

@@ -5,7 +5,9 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/base/zBuffer.h"
+#include "game/npc/oCharacterProvider.h"
 #include "game/npc/oItemContainer.h"
+#include "game/npc/oFocus.h"
 #include "tests/support/oSessionServiceDouble.h"
 
 namespace {
@@ -64,6 +66,7 @@ TEST_F(Lever, ThePlayerPullsItUpLeavesAndItsTargetAndStateFunctionReact) {
     lever->triggerTarget = "GATE";
     lever->onStateFunc = "OPEN_GATE";
     EXPECT_EQ(lever->GetScemeName(), zSTRING("LEVER"));
+    EXPECT_EQ(lever->GetDebugLine().ToStdString(), "ST:0 SC:LEVER");
     ASSERT_TRUE(lever->CanInteractWith(npc));
     Start(lever);
     EXPECT_EQ(npc->GetInteractMob(), lever);
@@ -95,6 +98,22 @@ TEST_F(Lever, ThePlayerPullsItUpLeavesAndItsTargetAndStateFunctionReact) {
     EXPECT_EQ(Calls(8), 1) << "OPEN_GATE_S0";
     UseUntilLeft(0);
     EXPECT_EQ(npc->GetInteractMob(), nullptr);
+}
+
+// With the interactive objects' highlight on, the object in focus glows until the hero uses it.
+TEST_F(Lever, ItGlowsInFocusButNotWhileTheHeroUsesIt) {
+    const int saved = oCNpcFocus::s_bHighlightInteractFocus;
+    oCNpcFocus::s_bHighlightInteractFocus = 1;
+    lever->SetName("MOB_LIE"); // any string constant of the scripts names it
+    oCCharacterProvider provider;
+    EXPECT_TRUE(provider.IsFocusHighlighted(lever));
+    ASSERT_TRUE(lever->CanInteractWith(npc));
+    Start(lever);
+    ASSERT_TRUE(lever->IsInteractingWith(npc));
+    EXPECT_FALSE(provider.IsFocusHighlighted(lever));
+    UseUntilLeft(0);
+    EXPECT_TRUE(provider.IsFocusHighlighted(lever)) << "again once he has left it";
+    oCNpcFocus::s_bHighlightInteractFocus = saved;
 }
 
 TEST_F(Lever, TransitionNamesFollowTheSchemeAndTheSide) {

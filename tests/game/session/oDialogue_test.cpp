@@ -7,6 +7,7 @@
 
 #include "engine/base/zArchiver.h"
 #include "engine/cutscene/zCCSManager.h"
+#include "game/npc/oItemContainer.h"
 #include "game/session/oSVM.h"
 #include "game/session/oViewDialogTrade.h"
 #include "platform/dinput7/dinput7_keys.h"
@@ -502,6 +503,11 @@ TEST(TradePrices, TheFactorTimesTheValueRoundsHalfToEvenAndIsAtLeastOne) {
                  {1.0f, 40000, 40000}, {0.3f, 0, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(oCViewDialogTrade::SalePrice(c.factor, c.value), c.price) << c.factor << " " << c.value;
+    // the inventory's info panel shows the worth the trade pays
+    for (int value = 1; value <= 200; ++value)
+        EXPECT_EQ(oCItemContainer::SaleValue(value),
+                  oCViewDialogTrade::SalePrice(oCItemContainer::GetValueMultiplier(), value))
+            << value;
 }
 
 } // namespace
