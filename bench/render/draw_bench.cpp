@@ -22,7 +22,9 @@
 // of the case / frame rate of the loop, processor time of the whole process, with the range, and
 // wall time), its processor time per frame and its frame rate in wall time; medians of seven
 // interleaved rounds (only paired figures: a case timed alone would meet a warmer or colder
-// machine than its reference).
+// machine than its reference). With --replay it prints instead the batching case's own frame
+// replayed by a plain loop, with and without the device's pixel-centre shift, beside the plain
+// loop, and how far their pictures are from the engine's (PrintReplayRatios).
 #include "bench/support/side_by_side.h"
 #include "bench/support/triangle_scene.h"
 
@@ -238,10 +240,122 @@ void PrintRatios() {
     std::fflush(stdout);
 }
 
+// What the device gives OpenGL against how it gives it: the batching case's frame (clip:0) as
+// captured at the device (its triangles in clip space with their state) is drawn by a plain loop
+// from buffer objects uploaded once; so is the same frame with the device's shift of pixel
+// centres (Direct3D's lie on whole pixels, 63/128 of a pixel off OpenGL's) taken out of its
+// corners, a picture that is not the engine's: the triangles then lie on whole pixels, as the
+// plain loop's do. First how many pixels of each replay's frame and of the plain loop's differ from
+// the engine's, then each beside the plain loop as PrintRatios has them, in the same rounds.
+void PrintReplayRatios() {
+    Scene* s = GetScene();
+    World* w = s ? GetWorld(*s) : nullptr;
+    if (!w) {
+        std::printf("replay ratios: no device\n");
+        return;
+    }
+    constexpr int kRatioFrames = 20, kRounds = 7;
+    const std::function<void()> engine = [s, w] {
+        auto draw = [s, w] {
+            BeginEngineFrame(*s);
+            RenderWorld(*w, false);
+        };
+        EngineFrame(*s, draw);
+    };
+    engine();
+    d3d7::PlainGLCaptureStart();
+    engine();
+    std::vector<d3d7::PlainGLClipDraw> captured = d3d7::PlainGLCaptureStop();
+    std::vector<d3d7::PlainGLClipDraw> unshifted = captured;
+    constexpr float kCentre = 63.0f / 128.0f;
+    for (d3d7::PlainGLClipDraw& d : unshifted) {
+        if (d.viewport[2] <= 0 || d.viewport[3] <= 0) continue;
+        const float dx = 2 * kCentre / float(d.viewport[2]), dy = 2 * kCentre / float(d.viewport[3]);
+        for (d3d7::PlainGLClipVertex& v : d.vertices) {
+            v.x -= dx * v.w;
+            v.y += dy * v.w;
+        }
+    }
+    d3d7::PlainGLClipLoop replay, replayUnshifted;
+    if (captured.empty() || !replay.Make(captured, 0xFF000000u, true) ||
+        !replayUnshifted.Make(unshifted, 0xFF000000u, true)) {
+        std::printf("replay ratios: no captured frame\n");
+        return;
+    }
+    // how far each replay's picture is from the engine's
+    std::vector<uint32_t> enginePixels, pixels;
+    int pw = 0, ph = 0;
+    BeginEngineFrame(*s);
+    RenderWorld(*w, false);
+    const bool read = d3d7::PlainGLReadFrame(enginePixels, pw, ph);
+    s->rnd->Vid_Blit(1);
+    LeaveWorld(*s);
+    for (d3d7::PlainGLClipLoop* loop : {&replay, &replayUnshifted}) {
+        if (!read || !loop->DrawFrame(false) || !d3d7::PlainGLReadFrame(pixels, pw, ph) ||
+            pixels.size() != enginePixels.size()) {
+            std::printf("replay ratios: a frame is not read\n");
+            return;
+        }
+        size_t differ = 0;
+        for (size_t i = 0; i < pixels.size(); i++)
+            differ += pixels[i] != enginePixels[i] ? 1 : 0;
+        std::printf("%s: %zu of %zu pixels differ from the engine's frame\n",
+                    loop == &replay ? "replay" : "replay without the shift", differ, pixels.size());
+    }
+    std::vector<uint32_t> plainPixels;
+    if (s->plain->DrawFrame(false) && d3d7::PlainGLReadFrame(plainPixels, pw, ph) &&
+        plainPixels.size() == pixels.size()) {
+        size_t differ = 0, fromUnshifted = 0;
+        for (size_t i = 0; i < pixels.size(); i++) {
+            differ += plainPixels[i] != enginePixels[i] ? 1 : 0;
+            fromUnshifted += plainPixels[i] != pixels[i] ? 1 : 0;
+        }
+        std::printf("the plain loop: %zu pixels differ from the engine's frame, %zu from the replay without "
+                    "the shift\n",
+                    differ, fromUnshifted);
+    }
+    auto time = [](const std::function<void()>& frame) {
+        for (int i = 0; i < kWarmFrames; i++)
+            frame();
+        return korvad_bench::TimeProcess([&] {
+            for (int i = 0; i < kRatioFrames; i++)
+                frame();
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> frame;
+        std::vector<double> ratios;
+    };
+    Case cases[] = {
+        {"Replay of Engine_Batching/clip:0", [&replay] { replay.DrawFrame(); }, {}},
+        {"Replay without the pixel-centre shift", [&replayUnshifted] { replayUnshifted.DrawFrame(); }, {}},
+        {"Engine_Batching/clip:0", engine, {}},
+    };
+    const std::function<void()> plain = [s] { PlainGLFrame(*s); };
+    for (int r = 0; r < kRounds; r++)
+        for (Case& c : cases) {
+            const double base = time(plain);
+            c.ratios.push_back(base / time(c.frame));
+            LeaveWorld(*s);
+        }
+    for (const Case& c : cases) {
+        const korvad_bench::RoundRatios r = korvad_bench::Summarise(c.ratios);
+        std::printf("%s / PlainGL speed: %.3f (%.3f-%.3f) processor time (medians of %d interleaved rounds; load %s)\n",
+                    c.name, r.median, r.low, r.high, kRounds, korvad_bench::LoadAverages().c_str());
+    }
+    std::fflush(stdout);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--replay") == 0) {
+            PrintReplayRatios();
+            return 0;
+        }
     PrintRatios();
     return 0;
 }

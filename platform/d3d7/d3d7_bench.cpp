@@ -24,6 +24,13 @@ std::shared_ptr<d3d7impl::Core> LiveCore() {
     return core;
 }
 
+// Every loop's own number for the context's plainLoopState (none given twice, so that a loop made
+// where one that is gone was does not take its state for its own).
+uint64_t NewLoopNumber() {
+    static uint64_t last = 0;
+    return ++last;
+}
+
 // Whatever the engine's device left enabled is switched off: the loop draws only with the arrays
 // and states it sets itself.
 void PlainState(d3d7impl::Core& core) {
@@ -302,6 +309,7 @@ struct GLBuffers {
 
 struct PlainGLLoop::Impl {
     std::shared_ptr<d3d7impl::Core> core;
+    const uint64_t number = NewLoopNumber();
     GLBuffers gl;
     struct List {
         GLuint buffer = 0;
@@ -323,7 +331,7 @@ struct PlainGLLoop::Impl {
         SetCamera(*core, v);
         WholeViewport(*core);
         ViewState(view);
-        core->plainLoopState = true;
+        core->plainLoopState = number;
     }
 };
 
@@ -363,7 +371,7 @@ bool PlainGLLoop::Make(const PlainGLView& view, const PlainGLDraw* draws, int nu
 bool PlainGLLoop::DrawFrame(bool present) {
     Impl* im = impl_;
     if (!im || LiveCore() != im->core) return false;
-    if (!im->core->plainLoopState) im->SetState();
+    if (im->core->plainLoopState != im->number) im->SetState();
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | (im->view.clearDepth ? GL_DEPTH_BUFFER_BIT : 0));
     int blend = -1, depthWrite = -1;
@@ -588,6 +596,7 @@ bool PlainGLDrawClipFrame(const std::vector<PlainGLClipDraw>& draws, uint32_t cl
 
 struct PlainGLClipLoop::Impl {
     std::shared_ptr<d3d7impl::Core> core;
+    const uint64_t number = NewLoopNumber();
     GLBuffers gl;
     std::vector<PlainGLClipDraw> draws; // their states (the vertices are in the buffers)
     std::vector<GLuint> buffers;
@@ -628,11 +637,11 @@ bool PlainGLClipLoop::DrawFrame(bool present) {
     Impl* im = impl_;
     if (!im || LiveCore() != im->core) return false;
     d3d7impl::Core& core = *im->core;
-    if (!core.plainLoopState) {
+    if (core.plainLoopState != im->number) {
         PlainState(core);
         ClipCamera();
         ClipClientArrays();
-        core.plainLoopState = true;
+        core.plainLoopState = im->number;
     }
     ClearClipFrame(im->clearColor, im->clearColour);
     const PlainGLClipDraw* prev = nullptr; // the frame's first draw sets its whole state

@@ -1316,7 +1316,7 @@ void Device::SetupArrays(uint32_t fvf, const Vertices& in, uint32_t count, uint3
 
 void Device::ApplyState(bool tl, bool hasNormal, bool hasDiffuse, bool noLight) {
     if (core_->plainLoopState) {
-        core_->plainLoopState = false;
+        core_->plainLoopState = 0;
         InitGL();
         for (EnvState& e : env_)
             e.valid = false;

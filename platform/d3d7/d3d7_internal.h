@@ -161,9 +161,10 @@ public:
     DDGAMMARAMP ramp{};
     bool rampApplied = false;
     Device* device = nullptr; // not owned
-    // The benchmarks' plain loop has set the context's state its own way (d3d7_bench.cpp): the
-    // device builds all of its state again before it draws, and clears the flag.
-    bool plainLoopState = false;
+    // The number of the benchmarks' plain loop that has set the context's state its own way
+    // (d3d7_bench.cpp), 0 when none has: another loop sets its own again, and the device builds
+    // all of its state again before it draws and clears this.
+    uint64_t plainLoopState = 0;
 
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread; }
     HRESULT Usable() const; // D3D_OK, D3DERR_DEVICEGONE or D3DERR_NOTMAINTHREAD

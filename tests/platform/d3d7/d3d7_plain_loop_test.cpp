@@ -144,5 +144,71 @@ TEST_F(PlainLoop, TheClipLoopGivesThePixelsOfTheClipFrameAndTheDeviceDrawsAsBefo
     tex->Release();
 }
 
+// Plain loops in turn with nothing of the device between them (a screen loop and one of clip
+// draws, and a screen loop after another one): each frame gives the pixels that loop gives after
+// the device has drawn, not those of the state the other loop left.
+TEST_F(PlainLoop, LoopsInTurnEachDrawInTheirOwnState) {
+    IDirectDrawSurface7* tex = MakeTexture(2, 2, {0xFFFF8040, 0xFF40FF80, 0xFF8040FF, 0xFFFFFFFF});
+    const uint32_t texels[4] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+    const unsigned plainTex = d3d7::PlainGLCreateTexture(texels, 2, 2);
+    ASSERT_NE(plainTex, 0u);
+    // in pixels: the upper left half of the view
+    const float w = float(kW), h = float(kH);
+    const d3d7::PlainGLVertex tri[3] = {
+        {0, 0, 0.5f, 0xFFC0C0C0u, 0, 0}, {w, 0, 0.5f, 0xFFC0C0C0u, 1, 0}, {0, h, 0.5f, 0xFFC0C0C0u, 0, 1}};
+    d3d7::PlainGLDraw draw;
+    draw.vertices = tri;
+    draw.count = 3;
+    draw.texture = plainTex;
+    d3d7::PlainGLView screen;
+    screen.clearColor = 0xFF204060u;
+    // in clip space: a quad over the lower right quarter, culled where it winds the other way
+    std::vector<d3d7::PlainGLClipDraw> clip(1);
+    const d3d7::PlainGLClipVertex a{0, -1, 0, 1, 0xFF40E0A0u, 0, 0}, b{1, -1, 0, 1, 0xFF40E0A0u, 1, 0},
+        c{1, 0, 0, 1, 0xFF40E0A0u, 1, 1}, d{0, 0, 0, 1, 0xFF40E0A0u, 0, 1};
+    clip[0].vertices = {a, b, c, a, c, d};
+    clip[0].cull = true;
+    clip[0].viewport[2] = kW;
+    clip[0].viewport[3] = kH;
+
+    auto frame = [](auto& loop) {
+        std::vector<uint32_t> px;
+        int fw = 0, fh = 0;
+        EXPECT_TRUE(loop.DrawFrame(false));
+        EXPECT_TRUE(d3d7::PlainGLReadFrame(px, fw, fh));
+        return px;
+    };
+    std::vector<uint32_t> screenAlone, clipAlone;
+    {
+        d3d7::PlainGLLoop first;
+        d3d7::PlainGLClipLoop clipLoop;
+        ASSERT_TRUE(first.Make(screen, &draw, 1));
+        ASSERT_TRUE(clipLoop.Make(clip, 0xFF102030u, true));
+        DeviceFrame(tex);
+        screenAlone = frame(first);
+        DeviceFrame(tex);
+        clipAlone = frame(clipLoop);
+        ASSERT_NE(screenAlone, clipAlone);
+        for (int round = 0; round < 2; ++round) {
+            EXPECT_EQ(frame(first), screenAlone) << "round " << round;
+            EXPECT_EQ(frame(clipLoop), clipAlone) << "round " << round;
+        }
+    }
+    // a loop made after one that is gone, which cleared to another colour, sets its own state
+    {
+        d3d7::PlainGLView other = screen;
+        other.clearColor = 0xFF605040u;
+        d3d7::PlainGLLoop before;
+        ASSERT_TRUE(before.Make(other, &draw, 1));
+        EXPECT_NE(frame(before), screenAlone);
+    }
+    d3d7::PlainGLLoop after;
+    ASSERT_TRUE(after.Make(screen, &draw, 1));
+    EXPECT_EQ(frame(after), screenAlone);
+
+    d3d7::PlainGLDeleteTexture(plainTex);
+    tex->Release();
+}
+
 } // namespace
 } // namespace d3d7test
