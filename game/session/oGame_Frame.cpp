@@ -77,13 +77,17 @@ void oCGame::Render() {
     if (spawnManager) spawnManager->CheckInsertNpcs();
     oCNpc::ProcessAITimer();
 
+    // after a level change this frame's picture is the loading screen's last: the desktop drawn
+    // over it would stay on that screen through the settling frames, which present it unchanged
+    bool levelChanged = false;
     if (changeLevelPending) {
         zERR_MESSAGE(5, 0, "B: GAM: Start changing level");
         ChangeLevel(changeLevelWorld, changeLevelStartVob);
         zERR_MESSAGE(5, 0, "B: GAM: Level changed suucessfully");
+        levelChanged = true;
     }
 
-    if (showDesktop) {
+    if (showDesktop && !levelChanged) {
         // a dialogue whose message is no longer dispatched still ends
         oCInformationManager* dialogue = oCInformationManager::S_GetIfMade();
         if (dialogue && dialogue->WaitingForEnd()) dialogue->Update();

@@ -282,6 +282,7 @@ void oCGame::UpdatePlayerStatus() {
     // would be drawn over the screen's grid or text
     if (ScreenOpen()) return;
     zSTRING name;
+    bool focusBarShown = false;
     zCVob* focus = hero->GetFocusVob();
     if (focus) {
         if (auto* mob = dynamic_cast<oCMOB*>(focus)) {
@@ -294,6 +295,7 @@ void oCGame::UpdatePlayerStatus() {
                 focusBar->SetMaxRange(0, attr(npc, NPC_ATR_HITPOINTSMAX));
                 focusBar->SetRange(0, attr(npc, NPC_ATR_HITPOINTSMAX));
                 focusBar->SetValue(attr(npc, NPC_ATR_HITPOINTS));
+                focusBarShown = true;
             }
         } else if (auto* item = dynamic_cast<oCItem*>(focus)) {
             name = item->GetName();
@@ -321,7 +323,16 @@ void oCGame::UpdatePlayerStatus() {
     y = std::clamp(y, fy, 8192 - fy);
     // centred on the name, kept inside the screen with the lock's mark after it
     if (oCNpc::s_bTargetLocked) name += " (locked)";
-    x = std::clamp(x, 0, std::max(0, 8191 - screen->FontSize(name)));
+    const int width = screen->FontSize(name);
+    x = std::clamp(x, 0, std::max(0, 8191 - width));
+    // a focus high in the view would put its name onto its own bar at the top: below the bar the
+    // name stays readable
+    if (focusBarShown) {
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        focusBar->GetPos(bx, by);
+        focusBar->GetSize(bw, bh);
+        if (x < bx + bw && bx < x + width && y < by + bh && by < y + fy) y = by + bh;
+    }
     screen->Print(x, y, name + "\n");
 }
 

@@ -2519,6 +2519,107 @@ TEST_F(ProgramTest, ALevelChangeOntoAStartVobWhereHeCannotStandEndsAtTheLevelsSt
     ogame->CamInit(nullptr, nullptr);
 }
 
+// A level change, either way, and a load by the quick-load key leave the loading screen alone on
+// the frame the settling frames present: no status bar over its picture.
+TEST_F(ProgramTest, TheLoadingScreenStandsAloneAfterALevelChangeAndALoad) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    ASSERT_NE(ogame->hpBar, nullptr);
+    ogame->SetShowPlayerStatus(1);
+    const auto barOnScreen = [] {
+        for (zCView* c = screen->children.GetFirst(); c; c = c->next)
+            if (c == ogame->hpBar) return true;
+        return false;
+    };
+    // the back buffer along the middle of the health bar's place
+    const auto alongTheBar = [] {
+        int bx = 0, by = 0, bw = 0, bh = 0;
+        ogame->hpBar->GetPos(bx, by);
+        ogame->hpBar->GetSize(bw, bh);
+        const int x0 = screen->nax(bx), x1 = screen->nax(bx + bw), y = screen->nay(by + bh / 2);
+        std::vector<Rgb> row;
+        for (int x = x0 + 2; x < x1 - 2; x += 8)
+            row.push_back(Pixel(x, y));
+        return row;
+    };
+    // the loading screen's picture drawn alone
+    const auto pictureAlone = [&](const char* file) {
+        ogame->SetShowPlayerStatus(0);
+        zCView picture(0, 0, 8192, 8192);
+        screen->InsertItem(&picture);
+        zSTRING name = zoptions->GetDirString(DIR_TEX_DESKTOP) + file;
+        name.Upper();
+        picture.InsertBack(name);
+        zrenderer->BeginFrame();
+        screen->DrawItems();
+        zrenderer->EndFrame();
+        const std::vector<Rgb> row = alongTheBar();
+        screen->RemoveItem(&picture);
+        ogame->SetShowPlayerStatus(1);
+        return row;
+    };
+    // a full frame in the first level shows the bar
+    ogame->enterWorldSimulation = 0;
+    link.RenderSession();
+    ASSERT_TRUE(barOnScreen());
+
+    const auto change = [&link](const char* world, const char* vob) {
+        ogame->TriggerChangeLevel(world, vob);
+        ogame->enterWorldSimulation = 0;
+        link.RenderSession();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> before, load;
+        const char* picture;
+        const char* level;
+    } loads[] = {
+        {"into the second level", nullptr,
+         [] { ogame->TriggerChangeLevel("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_WEST"); }, "loading_DEMO_LEVEL2.tga",
+         "DEMO_LEVEL2"},
+        {"back into the first level", nullptr,
+         [] { ogame->TriggerChangeLevel("DEMO_LEVEL.YRV", "DEMO_LEVEL_START"); }, "loading_DEMO_LEVEL.tga",
+         "DEMO_LEVEL"},
+        // saved in the second level, loaded in the first as the quick-load key does
+        {"a saved game",
+         [&] {
+             change("DEMO_LEVEL2.YRV", "DEMO_LEVEL2_WEST");
+             manager->Write_Savegame(5);
+             change("DEMO_LEVEL.YRV", "DEMO_LEVEL_START");
+         },
+         [] { manager->Read_Savegame(5); }, "loading.tga", "DEMO_LEVEL2"},
+    };
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.what);
+        if (l.before) l.before();
+        // the request comes in a full frame of the level played, the bar shown
+        ogame->enterWorldSimulation = 0;
+        link.RenderSession();
+        ASSERT_TRUE(barOnScreen());
+        l.load();
+        link.RenderSession();
+        ASSERT_EQ(link.GetSessionWorldName(), l.level);
+        ASSERT_EQ(ogame->enterWorldSimulation, 1);
+        // a settling frame presents the picture left in the back buffer unchanged
+        link.RenderSession();
+        EXPECT_FALSE(barOnScreen()) << "the bar is off the screen until the new level is drawn";
+        const std::vector<Rgb> shown = alongTheBar();
+        const std::vector<Rgb> alone = pictureAlone(l.picture);
+        ASSERT_EQ(shown.size(), alone.size());
+        ASSERT_FALSE(shown.empty());
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_LT(shown[i].Distance(alone[i]), 24)
+                << "sample " << i << ": " << shown[i].r << " " << shown[i].g << " " << shown[i].b
+                << " where the picture has " << alone[i].r << " " << alone[i].g << " " << alone[i].b;
+    }
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 namespace {
 // Up to n session frames of 40 ms until done says so; whether it did.
 bool SessionFramesUntil(oCGameLink& link, int n, const std::function<bool()>& done) {

@@ -370,7 +370,8 @@ TEST_F(BarsTest, NoBarShowsWhileADocumentIsOpen) {
 }
 
 // A focus at the side or the top of the view keeps its whole name inside the screen, every
-// letter drawn at its full width, the mark of a locked target as well.
+// letter drawn at its full width and none on the focus bar at the top, the mark of a locked
+// target as well.
 TEST_F(BarsTest, TheFocusNameStaysWholeAtTheScreensEdges) {
     zCDecal::CreateDecalMeshes();
     zCCamera* savedCam = zCCamera::activeCam;
@@ -408,11 +409,23 @@ TEST_F(BarsTest, TheFocusNameStaysWholeAtTheScreensEdges) {
         const char* where;
         float dx, dy;
     } cases[] = {
-        {"just inside the right edge", 385, 0}, {"at the right edge", 400, 0},
-        {"beyond the right edge", 900, 0},      {"just inside the left edge", -385, 0},
-        {"beyond the left edge", -900, 0},      {"at the top", 0, -300},
+        {"just inside the right edge", 385, 0},
+        {"at the right edge", 400, 0},
+        {"beyond the right edge", 900, 0},
+        {"just inside the left edge", -385, 0},
+        {"beyond the left edge", -900, 0},
+        {"at the top", 0, -300},
         {"at the bottom", 0, 300},
+        {"far above the top", 0, -900},
+        {"above the top at the left", -380, -600},
+        {"level with the bar", 0, -280},
     };
+    // the focus bar's place in pixels: no letter may lie on it
+    int bx = 0, by = 0, bw = 0, bh = 0;
+    game.focusBar->GetPos(bx, by);
+    game.focusBar->GetSize(bw, bh);
+    const float barLeft = float(screen->nax(bx)), barRight = float(screen->nax(bx + bw));
+    const float barTop = float(screen->nay(by)), barBottom = float(screen->nay(by + bh));
     oCNpc::s_bTargetLocked = 1;
     const auto lockedMiddle = printed(0, 0);
     ASSERT_EQ(lockedMiddle.size(), std::strlen("Crawler(locked)")) << "the letters, the space draws none";
@@ -430,10 +443,19 @@ TEST_F(BarsTest, TheFocusNameStaysWholeAtTheScreensEdges) {
                 EXPECT_LE(glyphs[i].p1.y, 599.0f);
                 EXPECT_FLOAT_EQ(glyphs[i].p1.x - glyphs[i].p0.x, whole[i].p1.x - whole[i].p0.x)
                     << "letter " << i << " cut";
+                const bool onBar = glyphs[i].p0.x < barRight && glyphs[i].p1.x > barLeft &&
+                                   glyphs[i].p0.y < barBottom && glyphs[i].p1.y > barTop;
+                EXPECT_FALSE(onBar) << "letter " << i << " at " << glyphs[i].p0.x << ", " << glyphs[i].p0.y
+                                    << " on the focus bar";
             }
         }
     }
     oCNpc::s_bTargetLocked = 0;
+    // with no bar shown (a focus without hit points) the name keeps the top line
+    crawler->attribute[NPC_ATR_HITPOINTS] = 0;
+    const auto unbarred = printed(0, -300);
+    ASSERT_EQ(unbarred.size(), middle.size());
+    EXPECT_NEAR(unbarred[0].p0.y, float(screen->nay(screen->FontY())), 1.0f);
     hero->SetFocusVob(nullptr);
     oCNpc::player = nullptr;
     for (zCVob* v : {static_cast<zCVob*>(hero), static_cast<zCVob*>(crawler), camVob})
