@@ -3580,6 +3580,51 @@ struct tToggledKey : zCInput {
     void ProcessInputEvents() override {}
 };
 
+// With the rune drawn the forward key runs the hero on, his spell ready (the magic stand's own run
+// steps), as it does with fists or the sword.
+TEST_F(ProgramTest, WithTheRuneDrawnTheForwardKeyRunsTheHero) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    ogame->enterWorldSimulationTime = 2500; // past the settling frames
+    oCItem* rune = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITRU_FIREBOLT")));
+    ASSERT_NE(rune, nullptr);
+    hero->PutInInv(rune);
+    hero->Equip(rune);
+    rune->Release();
+    oCMag_Book* book = hero->GetSpellBook();
+    ASSERT_NE(book, nullptr);
+    zCInput* savedInput = zinput;
+    tToggledKey magicKey;
+    magicKey.toggled = dinput7::DIK_3;
+    zinput = &magicKey;
+    EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_3), 1);
+    for (int i = 0; i < 200 && !(hero->GetWeaponMode() == NPC_WEAPON_MAG && book->showHandSymbol); ++i)
+        link.RenderSession();
+    ASSERT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG);
+    tMobKeys keys;
+    keys.held = {GAME_UP};
+    zinput = &keys;
+    const zVEC3 from = hero->GetPositionWorld();
+    zCModel* model = hero->GetModel();
+    const int step = model->GetAniIDFromAniName(zSTRING("S_MAGRUNL"));
+    ASSERT_NE(step, -1);
+    bool stepped = false;
+    const bool ran = SessionFramesUntil(link, 2000, [&] {
+        stepped = stepped || model->IsAniActive(model->GetAniFromAniID(step));
+        return (hero->GetPositionWorld() - from).Length() > 50;
+    });
+    zinput = savedInput;
+    EXPECT_TRUE(ran) << "he ran half a metre";
+    EXPECT_TRUE(stepped) << "in the magic stand's run";
+    EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG) << "the spell still ready";
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 // A new game's hero given a rune: equipping it puts its spell into his book on key 1, the magic
 // key through the session's receiver draws the magic and the book shows the rune's symbol at his
 // hand; the session's frame runs the border check.

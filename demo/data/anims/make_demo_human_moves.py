@@ -1,5 +1,5 @@
 """The moves of the demo's humans that their animation controller composes by name, for the weapon
-modes none, fist and one-handed: stands, the run, walk and sneak steps forward and backward,
+modes none, fist, one-handed and magic: stands, the run, walk and sneak steps forward and backward,
 turns, strafes, the transitions between them and between the walk modes, wading, swimming,
 diving, drowning and dying, the jumps (forward, up onto ledges of three heights, hanging and
 climbing), drops, falls and landings, and the head's look. make_demo_humans.py appends the clips to
@@ -16,13 +16,14 @@ import math
 # The importer turns the exporter's frame (z up) so that its -y becomes the character's forward
 # (+z) and its -x the character's right: forward moves go along -y, a move to the right along -x.
 T = "\t"
-WEAPONS = ["", "FIST", "1H"]
+WEAPONS = ["", "FIST", "1H", "MAG"]
 WALKS = ["RUN", "WALK", "SNEAK"]
 # the real step cycle and stand each walk mode's animations are made of, by walk word
 STEP_OF = {"RUN": "S_RUNL", "WALK": "S_WALKL", "SNEAK": "S_SNEAKL"}
 STAND_OF = {("", "RUN"): "S_RUN", ("", "WALK"): "S_RUN", ("", "SNEAK"): "S_SNEAK",
             ("FIST", "RUN"): "S_FISTRUN", ("FIST", "WALK"): "S_FISTRUN", ("FIST", "SNEAK"): "S_SNEAK",
-            ("1H", "RUN"): "S_1HRUN", ("1H", "WALK"): "S_1HRUN", ("1H", "SNEAK"): "S_SNEAK"}
+            ("1H", "RUN"): "S_1HRUN", ("1H", "WALK"): "S_1HRUN", ("1H", "SNEAK"): "S_SNEAK",
+            ("MAG", "RUN"): "S_RUN", ("MAG", "WALK"): "S_RUN", ("MAG", "SNEAK"): "S_SNEAK"}
 X = (1, 0, 0)
 
 
@@ -287,7 +288,8 @@ EVENTS = {
     "T_MOVE_2_1HMOVE": [(3, "DEF_DRAWSOUND"), (5, "DEF_FIGHTMODE", "1H")],
     "T_1HMOVE_2_MOVE": [(3, "DEF_UNDRAWSOUND"), (5, "DEF_FIGHTMODE", "")],
 }
-REAL = {c[0] for c in CLIPS} | {"S_RUN", "S_RUNL", "S_1HRUN", "S_1HATTACK"}
+# S_MAGRUN, the stand with a spell ready, comes with the ranged moves (make_demo_ranged_moves.py)
+REAL = {c[0] for c in CLIPS} | {"S_RUN", "S_RUNL", "S_1HRUN", "S_1HATTACK", "S_MAGRUN"}
 
 
 def alias(name, layer, nxt, flags, of, direction="F"):
