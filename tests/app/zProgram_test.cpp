@@ -2789,7 +2789,9 @@ TEST_F(ProgramTest, TheBarnsBedLaysTheHeroDownAndTakesHimAgainForTheNextNight) {
         EXPECT_TRUE(moves.count("T_" + side + "_S1_2_STAND")) << "and got up";
         EXPECT_EQ(ScriptInt("BEDSLEEPS"), nights + night) << "after a night";
         EXPECT_TRUE(hero->GetAnictrl()->IsStanding());
+        EXPECT_EQ(hero->GetBodyStateName().ToStdString(), "BS_STAND") << "he stands, not lies, once off the bed";
         EXPECT_TRUE(frames(100, [&] { return bed->IsInState(nullptr, 0); })) << "the bed at rest for the next";
+        EXPECT_EQ(hero->GetBodyStateName().ToStdString(), "BS_STAND") << "and goes on standing";
     }
 
     ogame->GetGameWorld()->DisposeWorld();
