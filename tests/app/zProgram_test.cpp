@@ -2799,6 +2799,44 @@ TEST_F(ProgramTest, TheBarnsBedLaysTheHeroDownAndTakesHimAgainForTheNextNight) {
     ogame->CamInit(nullptr, nullptr);
 }
 
+// Items dropped in the first level from the hero's inventory, as a player sees them come to rest:
+// each lands on its up axis, on the ground below it; the long ones (the sword, the unlit torch)
+// lie there rather than stand on their ends.
+TEST_F(ProgramTest, DroppedItemsComeToRestLyingOnTheGround) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    ogame->enterWorldSimulation = 0;
+    oCNpc* hero = oCNpc::player;
+    auto frames = [&](int n, const std::function<bool()>& done) { return SessionFramesUntil(link, n, done); };
+    frames(20, [] { return false; });
+    const struct {
+        const char* instance;
+        bool longOne;
+    } cases[] = {{"ITMW_SWORD", true}, {"ITLSTORCH", true}, {"ITFO_APPLE", false}, {"ITKE_SHED", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instance);
+        oCItem* item = hero->PutInInv(zSTRING(c.instance), 1);
+        ASSERT_NE(item, nullptr);
+        item->AddRef();
+        ASSERT_TRUE(hero->DoDropVob(item));
+        EXPECT_TRUE(frames(300, [&] { return !item->GetPhysicsEnabled(); })) << "at rest";
+        EXPECT_NEAR(item->GetUpVectorWorld().y, 1, 1e-3);
+        const zTBBox3D box = item->GetBBox3DWorld();
+        const float height = box.maxs.y - box.mins.y;
+        const float length = std::max(box.maxs.x - box.mins.x, box.maxs.z - box.mins.z);
+        if (c.longOne) EXPECT_LT(height, 0.3f * length) << "lying, " << height << " high, " << length << " long";
+        ASSERT_TRUE(ogame->GetGameWorld()->TraceRayNearestHit(box.GetCenter(), zVEC3(0, -1000, 0), item, 0x20));
+        EXPECT_NEAR(box.mins.y, ogame->GetGameWorld()->traceRayReport.hitPoint.y, 10) << "on the ground";
+        item->Release();
+    }
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 // Keys as the keyboard gives them: a held key reads toggled only in the frame it went down.
 struct tPressedKeys : tMobKeys {
     std::set<unsigned short> reported;
