@@ -113,6 +113,11 @@ zSTRING oCGameLinkImpl::GetSavegameError() {
     return ogame ? ogame->lastSaveError : zSTRING();
 }
 
+zSTRING oCGameLinkImpl::GetNewGameError() {
+    oCWorld* world = ogame ? ogame->GetGameWorld() : nullptr;
+    return world ? world->GetLoadProblem() : zSTRING();
+}
+
 int oCGameLinkImpl::WriteSavegame(int slot, int saveGlobals) {
     return ogame ? ogame->WriteSavegame(slot, saveGlobals) : 0;
 }

@@ -32,6 +32,7 @@ public:
     int LoadSavegame(int slot, int loadGlobals) override;
     int CheckSavegame(int slot, zSTRING& message) override;
     zSTRING GetSavegameError() override;
+    zSTRING GetNewGameError() override;
     int WriteSavegame(int slot, int saveGlobals) override;
     void GetSessionTime(int& day, int& hour, int& min) override;
     zSTRING GetSessionWorldName() override;

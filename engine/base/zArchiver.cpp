@@ -479,6 +479,7 @@ public:
     std::unique_ptr<zCBuffer> memoryBuffer; // writers into memory
     std::unique_ptr<zCArchiveStreamBuffer> memory; // over memoryBuffer
     bool failed = false;
+    zSTRING failure; // the first failure's reason
     bool closed = false;
     int noSearchCycles = 0;
     // the class the next object made must be of (ReadObjectAs); taken by its check
@@ -603,7 +604,10 @@ public:
     // common
 
     void Fail(const zSTRING& why) {
-        if (!failed) zerr.Fault("D: ARC: " + why);
+        if (!failed) {
+            zerr.Fault("D: ARC: " + why);
+            failure = why;
+        }
         failed = true;
         BSync();
     }
@@ -1179,6 +1183,7 @@ public:
 
     bool FailOpen(const zSTRING& why) {
         zerr.Fault("D: ARC: " + zSTRING(ModeWord()) + " archive refused: " + why);
+        if (!failed) failure = zSTRING(ModeWord()) + " archive refused: " + why;
         failed = true;
         BSync();
         return false;
@@ -2581,9 +2586,16 @@ std::int64_t zCArchiver::GetStreamSize() {
 
 void zCArchiver::RefuseRead(const zSTRING& why) {
     if (m->writing || m->closed) return;
-    if (!m->failed) zerr.Fault(why);
+    if (!m->failed) {
+        zerr.Fault(why);
+        m->failure = why;
+    }
     m->failed = true;
     m->BSync();
+}
+
+const zSTRING& zCArchiver::GetReadFailure() const {
+    return m->failure;
 }
 
 int zCArchiver::ReadFailed() const {
@@ -2745,12 +2757,15 @@ template <class A> A* NewArchiver() {
 } // namespace
 
 zCArchiver* zCArchiverFactory::CreateArchiverRead(zCArchiveStream* stream, int) {
+    readRefusal.Clear();
     if (!stream) return nullptr;
     const std::int64_t start = stream->Pos();
     Header h;
     zSTRING why;
     if (!ReadHeader(stream, h, why)) {
         zerr.Warning("D: ARC: not an archive: " + why);
+        // nothing at all to read is no damage: the caller tells an empty file as missing
+        if (stream->Size() > start) readRefusal = "not an archive: " + why;
         stream->Seek(start);
         return nullptr;
     }
@@ -2764,6 +2779,7 @@ zCArchiver* zCArchiverFactory::CreateArchiverRead(zCArchiveStream* stream, int) 
     m.saveGame = h.saveGame;
     m.stream = stream;
     if (!m.OpenRead(stream->Pos())) {
+        readRefusal = m.failure.IsEmpty() ? zSTRING("the archive's body cannot be read") : m.failure;
         m.closed = true;
         m.BSync();
         m.stream = nullptr;
@@ -2784,6 +2800,7 @@ zCArchiver* zCArchiverFactory::CreateArchiverRead(zFILE* file, int flags) {
 }
 
 zCArchiver* zCArchiverFactory::CreateArchiverRead(const zSTRING& fileName, int flags) {
+    readRefusal.Clear();
     zFILE* file = NewZFile(fileName);
     if (!file) return nullptr;
     if (file->Open(false) != zFILE_OK) {

@@ -332,6 +332,8 @@ public:
     // Non-zero once a reader failed (a structural fault or a refusal): the objects being read
     // then come back null and are dropped by the reader.
     int ReadFailed() const;
+    // The reason of a reader's first failure as its fault told it (empty while it reads well).
+    const zSTRING& GetReadFailure() const;
 
     // ---- context -------------------------------------------------------------------------
     virtual int InSaveGame() const;
@@ -443,6 +445,10 @@ public:
     zCArchiver* CreateArchiverRead(zCArchiveStream* stream, int flags = 0);
     // From the buffer's cursor; Close leaves the cursor at the end of the archive.
     zCArchiver* CreateArchiverRead(zCBuffer* buffer, int flags = 0);
+    // Why the last reader asked for could not be made from data it found: no archive header, or
+    // a body the reader refused at its opening. Empty when it was made, or when there was nothing
+    // to read (a file that cannot be opened, or no bytes at all).
+    const zSTRING& GetReadRefusal() const { return readRefusal; }
     // Writers: the header, then the body. Null on failure.
     // By name: written to the name + ".tmp~", which a Close that returns 1 renames over the
     // name; a failed Close removes it, so an existing file is never left half-written.
@@ -453,6 +459,9 @@ public:
     zCArchiver* CreateArchiverWrite(zCArchiveStream* stream, zTArchiveMode mode, int saveGame, int flags = 0);
     // Into a new memory buffer (GetBuffer, GetBufferString).
     zCArchiver* CreateArchiverWrite(zTArchiveMode mode, int saveGame, int flags = 0);
+
+private:
+    zSTRING readRefusal;
 };
 
 extern zCArchiverFactory zarcFactory;

@@ -939,9 +939,22 @@ int zCTexture::ConvertTexture(const zSTRING& sourceName) {
             ok = target->SetTextureInfo(made);
         }
     }
+    // A block-compressed texture holds whole 4x4 blocks: a smaller one cannot be written, and
+    // its cause is its size, not the file.
+    zSTRING why;
+    if (ok) {
+        const zCTextureInfo made = target->GetTextureInfo();
+        if ((made.texFormat == zRND_TEX_FORMAT_DXT1 || made.texFormat == zRND_TEX_FORMAT_DXT3) &&
+            (made.sizeX < 4 || made.sizeY < 4)) {
+            why = ": its " + zSTRING(srcInfo.sizeX) + "x" + zSTRING(srcInfo.sizeY) + " pixels make " +
+                  zSTRING(made.sizeX) + "x" + zSTRING(made.sizeY) + " in " + (made.texFormat == zRND_TEX_FORMAT_DXT1 ? "DXT1" : "DXT3") +
+                  ", which needs sides of 4 pixels or more";
+            ok = 0;
+        }
+    }
     // a failed conversion or save is reported, so that no caller takes the missing file for made
     if (ok) ok = target->SaveToFileFormat(found.GetFilename() + "-C.TEX");
-    if (!ok) zERR_WARNING("D: TEX: could not compile texture " + found.GetFullPath());
+    if (!ok) zERR_WARNING("D: TEX: could not compile texture " + found.GetFullPath() + why);
     delete target;
     delete source;
     return ok ? 1 : 0;

@@ -101,6 +101,9 @@ public:
     // or BIN_SAFE body is damaged) gives 0 and leaves the world untouched; levelName is set on
     // success only.
     virtual int LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode);
+    // Why the last LoadWorld gave 0 although the file was there, as its warning told it (a
+    // damaged file); empty after a load that worked and for a file missing or without bytes.
+    const zSTRING& GetLoadProblem() const { return loadProblem; }
     // 1 when the file reads whole in that mode into a world of this class of its own (made
     // without sky); this world and the vob ID counter are not touched. A game world also keeps
     // what reading characters binds in the running game.
@@ -410,6 +413,7 @@ protected:
     // Whether the world holds vobs, or a static part the mode disposes.
     bool HoldsWhatALoadReplaces(zTWorldLoadMode mode);
     bool readsOnTrial = false; // in ReadOnTrial
+    zSTRING loadProblem;       // GetLoadProblem
     // LoadWorld's read of the file into this world; a read that stops short leaves the world
     // emptied of what it read (so an empty world stays empty) with its network and sky back.
     int ReadWorldFile(const zSTRING& fileName, zTWorldLoadMode mode);

@@ -162,12 +162,13 @@ int zCWorld::ReadOnTrial(const zSTRING& fileName, zTWorldLoadMode mode) {
 
 int zCWorld::LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) {
     zERR_MESSAGE(1, zERR_BEGIN, "D: WORLD: Loading WorldFile.. " + fileName);
+    loadProblem.Clear();
     // The world as it was stays until the file has been read whole, in every encoding: a world
     // holding vobs or a static part the load would dispose reads the file into a world of its
     // own first; an empty one is emptied again when the read stops short.
     if (HoldsWhatALoadReplaces(mode) && !ReadsWhole(fileName, mode)) {
-        zERR_WARNING("D: WORLD: the world file could not be read whole; the world stays as it was: " +
-                     fileName);
+        loadProblem = "the world file could not be read whole; the world stays as it was: " + fileName;
+        zERR_WARNING("D: WORLD: " + loadProblem);
         zERR_MESSAGE(1, zERR_END, "");
         return 0;
     }
@@ -184,6 +185,9 @@ int zCWorld::ReadWorldFile(const zSTRING& fileName, zTWorldLoadMode mode) {
     zCArchiver* arc = zarcFactory.CreateArchiverRead(fileName, 0);
     if (!arc) {
         zERR_WARNING("D: WORLD: the world file could not be opened: " + fileName);
+        // a file that is there but holds no archive is damaged, not missing
+        if (!zarcFactory.GetReadRefusal().IsEmpty())
+            loadProblem = "the world file " + fileName + " is damaged: " + zarcFactory.GetReadRefusal();
         return 0;
     }
     const bool hadStatic = compiled || bspTree.GetMesh();
@@ -203,17 +207,21 @@ int zCWorld::ReadWorldFile(const zSTRING& fileName, zTWorldLoadMode mode) {
     const bool refused = s_file.disposeOnRead;
     s_file.disposeOnRead = false;
     const int closed = arc->Close();
+    const zSTRING failure = arc->GetReadFailure();
     arc->Release();
     zvertexBufferMan.EndChangeWorld();
     if (refused) {
-        zERR_WARNING("D: WORLD: the world file holds no world; the world stays as it was: " + fileName);
+        loadProblem = "the world file holds no world; the world stays as it was: " + fileName;
+        zERR_WARNING("D: WORLD: " + loadProblem);
         return 0;
     }
     s_bFadeOutFarVerts = zoptions ? zoptions->ReadBool(zOPT_SEC_ENGINE, "zFarClipAlphaFade", 0) : 0;
     if (compiled && bspTree.bspTreeMode == zBSP_MODE_INDOOR) s_bFadeOutFarVerts = 0;
     if (read == this && closed && !s_file.treeShort) return 1;
     // what was read goes again: the world held no vobs, and its static part only when kept
-    zERR_WARNING("D: WORLD: the world file is damaged; the world stays as it was: " + fileName);
+    loadProblem = "the world file is damaged; the world stays as it was: " + fileName;
+    if (!failure.IsEmpty()) loadProblem += " (" + failure + ")";
+    zERR_WARNING("D: WORLD: " + loadProblem);
     DisposeVobs(nullptr);
     if (!hadStatic) DisposeStaticWorld();
     compiled = hadStatic ? wasCompiled : 0;

@@ -508,6 +508,10 @@ void oCMobInter::StopInteraction(oCNpc* npc) {
         item->Release();
     }
     if (npc->GetInteractMob() == this) npc->SetInteractMob(nullptr);
+    // the body state the object gave him (lying, sitting, ...) ends with its use: standing he
+    // stands again at once, not from his next movement frame; one still getting up has it from
+    // his stand loop
+    if (oCAniCtrl_Human* ctrl = npc->GetAnictrl(); ctrl && ctrl->IsStanding()) npc->SetBodyState(BS_STAND);
     npc->SetFocusVob(nullptr);
     npc->CheckPutbackTorch();
     if (--userCount <= 0) {

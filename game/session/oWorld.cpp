@@ -260,6 +260,7 @@ int oCWorld::LoadWorld(const zSTRING& fileName, zTWorldLoadMode mode) {
         worldName = zPATH(name).GetFilename();
     }
     if (name.Search(".3DS") > 0) {
+        loadProblem.Clear();
         auto* vob = new zCVobLevelCompo;
         vob->SetVobName("Level-Vob");
         vob->SetVisual(name);

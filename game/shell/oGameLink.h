@@ -77,6 +77,9 @@ public:
         return 0;
     }
     virtual zSTRING GetSavegameError() { return zSTRING(); }
+    // Why the world of the last new game could not be loaded although its file is there (the
+    // loader's own words); empty when it loaded or its file is missing or empty.
+    virtual zSTRING GetNewGameError() { return zSTRING(); }
     virtual int WriteSavegame(int slot, int saveGlobals) {
         (void)slot, (void)saveGlobals;
         return 0;

@@ -152,8 +152,11 @@ void CGameManager::Menu(int fullInGameMenu) {
             exitGame = 1;
             zoptions->WriteBool(zOPT_SEC_INTERNAL, "gameAbnormalExit", 0);
         } else if (!IsGameRunning()) {
-            // back in the menu: the player is told why, not only the report
-            ShowSavegameProblem("New game: the world " + path + " gave no game to play (missing or empty)");
+            // back in the menu: the player is told why, not only the report; a file that is
+            // there but damaged in the loader's own words
+            const zSTRING why = link.GetNewGameError();
+            ShowSavegameProblem(why.IsEmpty() ? "New game: the world " + path + " gave no game to play (missing or empty)"
+                                              : "New game: " + why);
         }
     } else if (action == "SAVEGAME_LOAD") {
         if (menuLoad) Read_Savegame(menuLoad->GetSelectedSlot());

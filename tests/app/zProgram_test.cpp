@@ -2955,7 +2955,47 @@ TEST_F(ProgramTest, TheBarnsBedLaysTheHeroDownAndTakesHimAgainForTheNextNight) {
         EXPECT_TRUE(moves.count("T_" + side + "_S1_2_STAND")) << "and got up";
         EXPECT_EQ(ScriptInt("BEDSLEEPS"), nights + night) << "after a night";
         EXPECT_TRUE(hero->GetAnictrl()->IsStanding());
+        EXPECT_EQ(hero->GetBodyStateName().ToStdString(), "BS_STAND") << "he stands, not lies, once off the bed";
         EXPECT_TRUE(frames(100, [&] { return bed->IsInState(nullptr, 0); })) << "the bed at rest for the next";
+        EXPECT_EQ(hero->GetBodyStateName().ToStdString(), "BS_STAND") << "and goes on standing";
+    }
+
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
+// Items dropped in the first level from the hero's inventory, as a player sees them come to rest:
+// each lands on its up axis, on the ground below it; the long ones (the sword, the unlit torch)
+// lie there rather than stand on their ends.
+TEST_F(ProgramTest, DroppedItemsComeToRestLyingOnTheGround) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    ogame->enterWorldSimulation = 0;
+    oCNpc* hero = oCNpc::player;
+    auto frames = [&](int n, const std::function<bool()>& done) { return SessionFramesUntil(link, n, done); };
+    frames(20, [] { return false; });
+    const struct {
+        const char* instance;
+        bool longOne;
+    } cases[] = {{"ITMW_SWORD", true}, {"ITLSTORCH", true}, {"ITFO_APPLE", false}, {"ITKE_SHED", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.instance);
+        oCItem* item = hero->PutInInv(zSTRING(c.instance), 1);
+        ASSERT_NE(item, nullptr);
+        item->AddRef();
+        ASSERT_TRUE(hero->DoDropVob(item));
+        EXPECT_TRUE(frames(300, [&] { return !item->GetPhysicsEnabled(); })) << "at rest";
+        EXPECT_NEAR(item->GetUpVectorWorld().y, 1, 1e-3);
+        const zTBBox3D box = item->GetBBox3DWorld();
+        const float height = box.maxs.y - box.mins.y;
+        const float length = std::max(box.maxs.x - box.mins.x, box.maxs.z - box.mins.z);
+        if (c.longOne) EXPECT_LT(height, 0.3f * length) << "lying, " << height << " high, " << length << " long";
+        ASSERT_TRUE(ogame->GetGameWorld()->TraceRayNearestHit(box.GetCenter(), zVEC3(0, -1000, 0), item, 0x20));
+        EXPECT_NEAR(box.mins.y, ogame->GetGameWorld()->traceRayReport.hitPoint.y, 10) << "on the ground";
+        item->Release();
     }
 
     ogame->GetGameWorld()->DisposeWorld();

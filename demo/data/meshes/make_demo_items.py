@@ -3,7 +3,8 @@
 files as VISUAL), built from boxes in engine axes (y up), each with a Targa texture of its own
 colours in ../textures/: the sword, the bow, gold coins, an apple, the shed key, the lock pick, an
 unlit and a burning torch, Aldo's tools, the map, the letter and the fire-bolt rune. Sizes are in centimetres, as the
-items stand in the world; the inventory frames each one by its bounding box.
+items lie in the world: an item coming to rest turns its up axis (y) to the ground, so the long
+ones lie along z; the inventory frames each one by its bounding box.
 
 Run from anywhere: python3 demo/data/meshes/make_demo_items.py
 """
@@ -55,7 +56,7 @@ GOLD, BRASS, RED, FLAME = (240, 200, 60), (200, 160, 70), (200, 30, 30), (255, 1
 PARCHMENT = (225, 205, 155)
 
 ITEMS = {
-    # blade along y, cross guard, grip and pommel
+    # blade along y as a hand holds it (laid below), cross guard, grip and pommel
     "ITMW_SWORD": ([STEEL, DARK, LEATHER, BRASS],
                    [(0, 35, 0, 5, 70, 1.2, 0), (0, -1, 0, 18, 2.5, 3, 1), (0, -9, 0, 3, 14, 3, 2),
                     (0, -17, 0, 4.5, 3, 4.5, 3)]),
@@ -96,6 +97,17 @@ ITEMS = {
                        (0, 3.1, 1.5, 5, 0.4, 1.5, 3)]),
 }
 
+# The long items that lie when let go of, written above as a hand holds them (upright), lie along
+# +z with their flat side up: an item at rest on the ground stands on its up axis (y). (The bow
+# and the burning torch stay upright: a hand holds them so, by the same axes.)
+LYING = ("ITMW_SWORD", "ITLS_TORCH")
+
+
+def laid(boxes):
+    """The boxes turned a quarter about x: y to z, z to -y."""
+    return [(cx, -cz, cy, sx, sz, sy, row) for cx, cy, cz, sx, sy, sz, row in boxes]
+
+
 if __name__ == "__main__":
     for name, (rows, boxes) in ITEMS.items():
-        item(name, rows, boxes)
+        item(name, rows, laid(boxes) if name in LYING else boxes)

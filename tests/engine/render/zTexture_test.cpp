@@ -539,3 +539,38 @@ TEST_F(TextureTest, BatchConversionCompilesMissingAndOlderFiles) {
 }
 
 } // namespace
+
+// A block-compressed texture under 4 pixels a side cannot be compiled: the default stands in and
+// the log names the size as the cause, not a failed write. Other formats hold the small size.
+TEST_F(TextureTest, ATextureUnderFourPixelsASideIsRefusedForItsSize) {
+    Write("TEXTURES/DEFAULT.TGA", Tga24(8, 8, [](int, int) { return RGBA{0, 0, 255, 255}; }));
+    const struct {
+        const char* path;
+        int w, h;
+        bool alpha;
+        const char* cause; // null: compiled
+    } cases[] = {
+        {"TINY", 3, 5, false, "its 3x5 pixels make 2x4 in DXT1, which needs sides of 4 pixels or more"},
+        {"TINYA", 5, 2, true, "its 5x2 pixels make 4x2 in DXT3, which needs sides of 4 pixels or more"},
+        {"16BIT/TINY16", 3, 5, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        lines.clear();
+        const std::string name = std::filesystem::path(c.path).filename().string();
+        auto px = [](int, int) { return RGBA{200, 10, 10, 128}; };
+        Write("TEXTURES/" + std::string(c.path) + ".TGA", c.alpha ? Tga32(c.w, c.h, px) : Tga24(c.w, c.h, px));
+        zCTexture* t = Load((name + ".TGA").c_str());
+        EXPECT_EQ(t->CacheIn(-1), zRES_CACHED_IN);
+        EXPECT_FALSE(Logged("failed")) << "no write was tried";
+        EXPECT_EQ(HostExists("TEXTURES/_COMPILED/" + name + "-C.TEX"), c.cause == nullptr);
+        if (c.cause) {
+            EXPECT_EQ(CountLogged("D: TEX: could not compile texture \\TEXTURES\\" + name + ".TGA: " + c.cause), 1);
+            EXPECT_EQ(t->GetTextureInfo().sizeX, 8) << "the default texture stands in";
+        } else {
+            EXPECT_EQ(t->GetTextureInfo().sizeX, 2);
+            EXPECT_EQ(t->GetTextureInfo().sizeY, 4);
+        }
+        t->Release();
+    }
+}

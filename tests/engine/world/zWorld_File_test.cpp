@@ -397,6 +397,50 @@ TEST_F(WorldFileTest, FailedLoadLeavesTheWorldAsItWas) {
     }
 }
 
+// A file that is there but damaged says why in the loader's own words (the new game tells the
+// player so); a missing or empty file, and a load that worked, leave no problem.
+TEST_F(WorldFileTest, ADamagedFileTellsWhyAMissingOrEmptyOneDoesNot) {
+    zCWorld w;
+    Populate(w);
+    ASSERT_TRUE(w.SaveWorld("GOOD_BIN.YRV", zCWorld::zWLD_SAVE_LEVEL_WITH_TREE, 1, 0));
+    const std::string good = File("GOOD_BIN.YRV");
+    Write("WORLDS/EMPTY.YRV", "");
+    Write("WORLDS/CUT.YRV", good.substr(0, good.size() / 2));
+    std::string head = good;
+    head[2] ^= 0x5A;
+    Write("WORLDS/HEAD.YRV", head);
+    std::string cls = good;
+    cls[cls.find("zCWorld") + 6] = 'e';
+    Write("WORLDS/CLASS.YRV", cls);
+    struct Case {
+        const char* file;
+        const char* problem; // a part of it; null for none
+    } cases[] = {
+        {"MISSING.YRV", nullptr},
+        {"EMPTY.YRV", nullptr},
+        {"CUT.YRV", "the world file CUT.YRV is damaged: BIN_SAFE archive refused: truncated"},
+        {"HEAD.YRV", "the world file HEAD.YRV is damaged: not an archive: no \"Yorvan Archive\" header"},
+        {"CLASS.YRV", "the world file holds no world; the world stays as it was: CLASS.YRV"},
+        {"GOOD_BIN.YRV", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        zCWorld fresh;
+        // a problem of an earlier load goes with the next one
+        fresh.LoadWorld("CUT.YRV", zCWorld::zWLD_LOAD_GAME_NEWLEVEL);
+        ASSERT_FALSE(fresh.GetLoadProblem().IsEmpty());
+        EXPECT_EQ(fresh.LoadWorld(c.file, zCWorld::zWLD_LOAD_GAME_NEWLEVEL) != 0, std::string(c.file) == "GOOD_BIN.YRV");
+        const std::string problem = fresh.GetLoadProblem().ToStdString();
+        if (!c.problem)
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    // a world holding what a load replaces reads the file apart first
+    EXPECT_FALSE(w.LoadWorld("CUT.YRV", zCWorld::zWLD_LOAD_GAME_NEWLEVEL));
+    EXPECT_EQ(w.GetLoadProblem(), "the world file could not be read whole; the world stays as it was: CUT.YRV");
+}
+
 // What a running world holds, for comparing it before and after a load.
 std::string Held(zCWorld& w) {
     std::string s = Describe(&w.GetGlobalVobTree());

@@ -62,6 +62,8 @@ struct FakeSession : oCGameLink {
         return 1;
     }
     int CheckSavegame(int, zSTRING&) override { return 1; }
+    std::string newGameError; // the loader's words on a damaged world file
+    zSTRING GetNewGameError() override { return newGameError.c_str(); }
     // a save that works commits the slot as the session does, header included
     oCSavegameManager* saves = nullptr;
     int WriteSavegame(int slot, int) override {
@@ -269,6 +271,32 @@ TEST_F(GameManagerTest, NoMenuStartsAGameThenEndsTheProgram) {
     session.cameraOnLoad = false;
     man->Menu(0);
     EXPECT_EQ(man->GetExitGame(), 1);
+}
+
+// A new game whose world gives no camera is told on screen: a damaged file in the loader's own
+// words, a missing or empty one as such.
+TEST_F(GameManagerTest, ANewGameWithoutAWorldTellsThePlayerWhy) {
+    const struct {
+        const char* loaderSaid;
+        const char* shown;
+    } cases[] = {
+        {"", "print 0 New game: the world DEMO.YRV gave no game to play (missing or empty)"},
+        {"the world file DEMO.YRV is damaged: BIN_SAFE archive refused: truncated",
+         "print 0 New game: the world file DEMO.YRV is damaged: BIN_SAFE archive refused: truncated"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.loaderSaid);
+        g_calls.clear();
+        session.camera = false;
+        session.cameraOnLoad = false;
+        session.newGameError = c.loaderSaid;
+        zoptions->WriteString("INTERNAL", "gamePath", "DEMO.YRV", 1);
+        Choose(0);
+        man->Menu(0);
+        EXPECT_TRUE(Called("load -2 DEMO.YRV"));
+        EXPECT_TRUE(Called(c.shown));
+        EXPECT_EQ(man->GetExitGame(), 0);
+    }
 }
 
 // The system's quit request (a quit signal) ends the run as "Leave game" does, from the menu and

@@ -56,6 +56,9 @@ instance ItLsTorch (C_ITEM) {
     material    = MAT_WOOD;
     value       = 2;
     visual      = "ITLS_TORCH.3DS";
+    // modelled lying: raised by a quarter turn more than the default view of its kind
+    invRotX     = -115;
+    invRotZ     = -45;
     description = "A torch.";
     text[5]     = NAME_VALUE;
     count[5]    = value;
