@@ -2992,7 +2992,9 @@ TEST_F(ProgramTest, DroppedItemsComeToRestLyingOnTheGround) {
         const zTBBox3D box = item->GetBBox3DWorld();
         const float height = box.maxs.y - box.mins.y;
         const float length = std::max(box.maxs.x - box.mins.x, box.maxs.z - box.mins.z);
-        if (c.longOne) EXPECT_LT(height, 0.3f * length) << "lying, " << height << " high, " << length << " long";
+        if (c.longOne) {
+            EXPECT_LT(height, 0.3f * length) << "lying, " << height << " high, " << length << " long";
+        }
         ASSERT_TRUE(ogame->GetGameWorld()->TraceRayNearestHit(box.GetCenter(), zVEC3(0, -1000, 0), item, 0x20));
         EXPECT_NEAR(box.mins.y, ogame->GetGameWorld()->traceRayReport.hitPoint.y, 10) << "on the ground";
         item->Release();
