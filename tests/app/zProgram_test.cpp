@@ -3622,6 +3622,25 @@ struct tToggledKey : zCInput {
     void ProcessInputEvents() override {}
 };
 
+// A burning torch in the hero's hand puts the demo's torch overlay on his model (the arm raised
+// in the stand and the run), and putting it away takes it off again.
+TEST_F(ProgramTest, ABurningTorchInTheHandRaisesTheHerosArm) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
+    ASSERT_TRUE(link.HasHero());
+    oCNpc* hero = oCNpc::player;
+    zCModel* model = hero->GetModel();
+    ASSERT_NE(model, nullptr);
+    hero->SetTorchAni(1, 1);
+    EXPECT_EQ(model->HasAppliedModelProtoOverlay(zSTRING("HUMANS_TORCH.MDS")), 1) << "the overlay was found";
+    hero->SetTorchAni(0, 1);
+    EXPECT_EQ(model->HasAppliedModelProtoOverlay(zSTRING("HUMANS_TORCH.MDS")), 0);
+    ogame->GetGameWorld()->DisposeWorld();
+    oCNpc::player = nullptr;
+    ogame->CamInit(nullptr, nullptr);
+}
+
 // With the rune drawn the forward key runs the hero on, his spell ready (the magic stand's own run
 // steps), as it does with fists or the sword.
 TEST_F(ProgramTest, WithTheRuneDrawnTheForwardKeyRunsTheHero) {

@@ -16,6 +16,8 @@
   HUMANS_WOUNDED.MDS    the "_wounded" overlay: a bent stand and walk (HUM_WOUNDED.ASC)
   HUMANS_SPRINT.MDS     the sprint overlay: a longer run step (HUM_SPRINT.ASC)
   HUMANS_SWIM.MDS       the slow swim overlay: calmer strokes (HUM_SWIM.ASC)
+  HUMANS_TORCH.MDS      the overlay of a burning torch in the hand: the left arm raised in the
+                        stand and the run (HUM_TORCH.ASC)
   HUMANS_1HST1.MDS      the one-handed fight overlays of talent skills 1 and 2 (HUM_1HST.ASC)
   HUMANS_1HST2.MDS
   HUM_HEAD_BALD.MMS     the head morph mesh: HUM_HEAD_BALD.ASC with head and teeth textures
@@ -225,6 +227,17 @@ def strike(reach):
     return pose
 
 
+def torch_raised(under, lift=0.8):
+    """The pose under it with the left arm raised forward by lift (radians): a torch held up."""
+    def pose(name, pos, t):
+        if name == "BIP01 L UPPERARM":
+            return pos, (1, 0, 0), lift
+        if name == "BIP01 L FOREARM":
+            return pos, (1, 0, 0), 0.4 * lift
+        return under(name, pos, t)
+    return pose
+
+
 def hunched(name, pos, t):
     if name == "BIP01 SPINE":
         return pos, (1, 0, 0), 0.5 + 0.05 * math.sin(2 * math.pi * t)
@@ -240,6 +253,9 @@ WOUNDED_NAMES = ["S_RUN", "S_RUNL"]
 # the sprint overlay's longer run step, the slow swim overlay's slower strokes
 SPRINT_CLIPS = [(9, lambda n, p, t: moves.step(45)(n, p, t))]
 SWIM_CLIPS = [(13, moves.swim(25, 0))]
+# the torch overlay: the stand and the run step with the torch held up in the left hand
+TORCH_CLIPS = [(6, torch_raised(stand)), (11, torch_raised(walk))]
+TORCH_NAMES = ["S_RUN", "S_RUNL"]
 # skill 1 first, then skill 2: each a stand and a strike
 FIGHT_CLIPS = [(6, guard(0.9)), (6, strike(1.0)), (6, guard(1.2)), (6, strike(1.4))]
 
@@ -416,6 +432,12 @@ if __name__ == "__main__":
                         "Made with make_demo_humans.py beside it."],
         "HUM_BODY_NAKED0.ASC", True, [],
         ani_lines(["S_SWIMF"], "HUM_SWIM.ASC", ranges(SWIM_CLIPS))))
+    save("HUM_TORCH.ASC", write_anims(BONES, TORCH_CLIPS))
+    save("HUMANS_TORCH.MDS", model_script(
+        "HUMANS_TORCH", ["Carrying a burning torch: the stand and the run step with the left arm raised, over",
+                         "the human base model. Made with make_demo_humans.py beside it."],
+        "HUM_BODY_NAKED0.ASC", True, [],
+        ani_lines(TORCH_NAMES, "HUM_TORCH.ASC", ranges(TORCH_CLIPS))))
     fight = ranges(FIGHT_CLIPS)
     for skill in (1, 2):
         anis = ani_lines(["S_1HRUN", "S_1HATTACK"], "HUM_1HST.ASC", fight[2 * skill - 2:2 * skill],
