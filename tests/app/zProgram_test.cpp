@@ -3622,6 +3622,27 @@ struct tToggledKey : zCInput {
     void ProcessInputEvents() override {}
 };
 
+// The demo's fire-bolt rune given to the hero, equipped and drawn by the magic key through the
+// session's receiver and frames; his spell book (null when any step failed).
+oCMag_Book* DrawTheFireBoltRune(oCGameLink& link, oCNpc* hero) {
+    oCItem* rune = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITRU_FIREBOLT")));
+    if (!rune) return nullptr;
+    hero->PutInInv(rune);
+    hero->Equip(rune);
+    rune->Release();
+    oCMag_Book* book = hero->GetSpellBook();
+    if (!book) return nullptr;
+    zCInput* savedInput = zinput;
+    tToggledKey key;
+    key.toggled = dinput7::DIK_3;
+    zinput = &key;
+    const int taken = zCInputCallback::DoEvents(dinput7::DIK_3);
+    // frames of a set length: the draw takes its time whatever the machine's frames last
+    SessionFramesUntil(link, 200, [&] { return hero->GetWeaponMode() == NPC_WEAPON_MAG && book->showHandSymbol; });
+    zinput = savedInput;
+    return taken == 1 && hero->GetWeaponMode() == NPC_WEAPON_MAG ? book : nullptr;
+}
+
 // A burning torch in the hero's hand puts the demo's torch overlay on his model (the arm raised
 // in the stand and the run), and putting it away takes it off again.
 TEST_F(ProgramTest, ABurningTorchInTheHandRaisesTheHerosArm) {
@@ -3650,21 +3671,8 @@ TEST_F(ProgramTest, WithTheRuneDrawnTheForwardKeyRunsTheHero) {
     ASSERT_TRUE(link.HasHero());
     oCNpc* hero = oCNpc::player;
     ogame->enterWorldSimulationTime = 2500; // past the settling frames
-    oCItem* rune = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITRU_FIREBOLT")));
-    ASSERT_NE(rune, nullptr);
-    hero->PutInInv(rune);
-    hero->Equip(rune);
-    rune->Release();
-    oCMag_Book* book = hero->GetSpellBook();
-    ASSERT_NE(book, nullptr);
+    ASSERT_NE(DrawTheFireBoltRune(link, hero), nullptr);
     zCInput* savedInput = zinput;
-    tToggledKey magicKey;
-    magicKey.toggled = dinput7::DIK_3;
-    zinput = &magicKey;
-    EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_3), 1);
-    for (int i = 0; i < 200 && !(hero->GetWeaponMode() == NPC_WEAPON_MAG && book->showHandSymbol); ++i)
-        link.RenderSession();
-    ASSERT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG);
     tMobKeys keys;
     keys.held = {GAME_UP};
     zinput = &keys;
@@ -3675,10 +3683,10 @@ TEST_F(ProgramTest, WithTheRuneDrawnTheForwardKeyRunsTheHero) {
     bool stepped = false;
     const bool ran = SessionFramesUntil(link, 2000, [&] {
         stepped = stepped || model->IsAniActive(model->GetAniFromAniID(step));
-        return (hero->GetPositionWorld() - from).Length() > 50;
+        return stepped && (hero->GetPositionWorld() - from).Length() > 100;
     });
     zinput = savedInput;
-    EXPECT_TRUE(ran) << "he ran half a metre";
+    EXPECT_TRUE(ran) << "he ran a metre";
     EXPECT_TRUE(stepped) << "in the magic stand's run";
     EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG) << "the spell still ready";
     ogame->GetGameWorld()->DisposeWorld();
@@ -3722,8 +3730,7 @@ TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorde
     key.toggled = dinput7::DIK_3;
     zinput = &key;
     EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_3), 1) << "the session's receiver takes the magic key";
-    for (int i = 0; i < 200 && !(hero->GetWeaponMode() == NPC_WEAPON_MAG && book->showHandSymbol); ++i)
-        link.RenderSession();
+    SessionFramesUntil(link, 200, [&] { return hero->GetWeaponMode() == NPC_WEAPON_MAG && book->showHandSymbol; });
     zinput = savedInput;
     EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG);
     EXPECT_EQ(book->showHandSymbol, 1) << "the rune's symbol at the hand";
@@ -3751,23 +3758,10 @@ TEST_F(ProgramTest, ALevelChangePutsTheDrawnRuneAwayAndANewGameStopsTheOldSounds
     ASSERT_TRUE(link.HasHero());
     oCNpc* hero = oCNpc::player;
     ogame->enterWorldSimulationTime = 2500; // past the settling frames
-    oCItem* rune = oServices::Session().CreateItem(parser.GetIndex(zSTRING("ITRU_FIREBOLT")));
-    ASSERT_NE(rune, nullptr);
-    hero->PutInInv(rune);
-    hero->Equip(rune);
-    rune->Release();
-    oCMag_Book* book = hero->GetSpellBook();
+    oCMag_Book* book = DrawTheFireBoltRune(link, hero);
     ASSERT_NE(book, nullptr);
-    zCInput* savedInput = zinput;
-    tToggledKey key;
-    key.toggled = dinput7::DIK_3;
-    zinput = &key;
-    EXPECT_EQ(zCInputCallback::DoEvents(dinput7::DIK_3), 1);
-    for (int i = 0; i < 200 && !(hero->GetWeaponMode() == NPC_WEAPON_MAG && book->showHandSymbol); ++i)
-        link.RenderSession();
-    zinput = savedInput;
-    ASSERT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG);
     ASSERT_EQ(book->showHandSymbol, 1);
+    SessionFramesUntil(link, 25, [] { return false; }); // the draw's move ends
     oCSpell* drawn = book->GetSelectedSpell();
     ASSERT_NE(drawn, nullptr);
     ASSERT_NE(drawn->GetVob(), nullptr);
