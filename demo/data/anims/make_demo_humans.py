@@ -205,15 +205,20 @@ def walk(name, pos, t, bend=0.0):
     return p, axis, angle
 
 
+def arm_raised(side, lift, under=stand):
+    """The pose under it with the arm of side ("L" or "R") raised forward by lift (radians)."""
+    def pose(name, pos, t):
+        if name == "BIP01 %s UPPERARM" % side:
+            return pos, (1, 0, 0), lift
+        if name == "BIP01 %s FOREARM" % side:
+            return pos, (1, 0, 0), 0.4 * lift
+        return under(name, pos, t)
+    return pose
+
+
 def guard(lift):
     """The one-handed stand: the right arm raised by lift (radians)."""
-    def pose(name, pos, t):
-        if name == "BIP01 R UPPERARM":
-            return pos, (1, 0, 0), lift
-        if name == "BIP01 R FOREARM":
-            return pos, (1, 0, 0), 0.4 * lift
-        return stand(name, pos, t)
-    return pose
+    return arm_raised("R", lift)
 
 
 def strike(reach):
@@ -224,17 +229,6 @@ def strike(reach):
         if name == "BIP01 SPINE":
             return pos, (0, 0, 1), 0.2 * swing
         return stand(name, pos, t)
-    return pose
-
-
-def torch_raised(under, lift=0.8):
-    """The pose under it with the left arm raised forward by lift (radians): a torch held up."""
-    def pose(name, pos, t):
-        if name == "BIP01 L UPPERARM":
-            return pos, (1, 0, 0), lift
-        if name == "BIP01 L FOREARM":
-            return pos, (1, 0, 0), 0.4 * lift
-        return under(name, pos, t)
     return pose
 
 
@@ -254,7 +248,7 @@ WOUNDED_NAMES = ["S_RUN", "S_RUNL"]
 SPRINT_CLIPS = [(9, lambda n, p, t: moves.step(45)(n, p, t))]
 SWIM_CLIPS = [(13, moves.swim(25, 0))]
 # the torch overlay: the stand and the run step with the torch held up in the left hand
-TORCH_CLIPS = [(6, torch_raised(stand)), (11, torch_raised(walk))]
+TORCH_CLIPS = [(6, arm_raised("L", 0.8)), (11, arm_raised("L", 0.8, walk))]
 TORCH_NAMES = ["S_RUN", "S_RUNL"]
 # skill 1 first, then skill 2: each a stand and a strike
 FIGHT_CLIPS = [(6, guard(0.9)), (6, strike(1.0)), (6, guard(1.2)), (6, strike(1.4))]
