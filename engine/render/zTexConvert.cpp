@@ -947,7 +947,8 @@ int zCTexture::ConvertTexture(const zSTRING& sourceName) {
         if ((made.texFormat == zRND_TEX_FORMAT_DXT1 || made.texFormat == zRND_TEX_FORMAT_DXT3) &&
             (made.sizeX < 4 || made.sizeY < 4)) {
             why = ": its " + zSTRING(srcInfo.sizeX) + "x" + zSTRING(srcInfo.sizeY) + " pixels make " +
-                  zSTRING(made.sizeX) + "x" + zSTRING(made.sizeY) + " in " + (made.texFormat == zRND_TEX_FORMAT_DXT1 ? "DXT1" : "DXT3") +
+                  zSTRING(made.sizeX) + "x" + zSTRING(made.sizeY) + " in " +
+                  (made.texFormat == zRND_TEX_FORMAT_DXT1 ? "DXT1" : "DXT3") +
                   ", which needs sides of 4 pixels or more";
             ok = 0;
         }

@@ -155,7 +155,8 @@ void CGameManager::Menu(int fullInGameMenu) {
             // back in the menu: the player is told why, not only the report; a file that is
             // there but damaged in the loader's own words
             const zSTRING why = link.GetNewGameError();
-            ShowSavegameProblem(why.IsEmpty() ? "New game: the world " + path + " gave no game to play (missing or empty)"
+            ShowSavegameProblem(why.IsEmpty() ? "New game: the world " + path +
+                                                    " gave no game to play (missing or empty)"
                                               : "New game: " + why);
         }
     } else if (action == "SAVEGAME_LOAD") {

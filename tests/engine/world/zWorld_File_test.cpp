@@ -429,7 +429,8 @@ TEST_F(WorldFileTest, ADamagedFileTellsWhyAMissingOrEmptyOneDoesNot) {
         // a problem of an earlier load goes with the next one
         fresh.LoadWorld("CUT.YRV", zCWorld::zWLD_LOAD_GAME_NEWLEVEL);
         ASSERT_FALSE(fresh.GetLoadProblem().IsEmpty());
-        EXPECT_EQ(fresh.LoadWorld(c.file, zCWorld::zWLD_LOAD_GAME_NEWLEVEL) != 0, std::string(c.file) == "GOOD_BIN.YRV");
+        EXPECT_EQ(fresh.LoadWorld(c.file, zCWorld::zWLD_LOAD_GAME_NEWLEVEL) != 0,
+                  std::string(c.file) == "GOOD_BIN.YRV");
         const std::string problem = fresh.GetLoadProblem().ToStdString();
         if (!c.problem)
             EXPECT_EQ(problem, "");
@@ -438,7 +439,8 @@ TEST_F(WorldFileTest, ADamagedFileTellsWhyAMissingOrEmptyOneDoesNot) {
     }
     // a world holding what a load replaces reads the file apart first
     EXPECT_FALSE(w.LoadWorld("CUT.YRV", zCWorld::zWLD_LOAD_GAME_NEWLEVEL));
-    EXPECT_EQ(w.GetLoadProblem(), "the world file could not be read whole; the world stays as it was: CUT.YRV");
+    EXPECT_EQ(w.GetLoadProblem(),
+              "the world file could not be read whole; the world stays as it was: CUT.YRV");
 }
 
 // What a running world holds, for comparing it before and after a load.
