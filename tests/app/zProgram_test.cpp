@@ -2621,6 +2621,17 @@ TEST_F(ProgramTest, TheLoadingScreenStandsAloneAfterALevelChangeAndALoad) {
 }
 
 namespace {
+// The barn bed's place for its users on the room's side (the other is against the north wall);
+// false when the bed has no places.
+bool BedPlaceOnTheRoomsSide(oCMobBed* bed, zVEC3& place) {
+    bed->ScanIdealPositions();
+    if (!bed->optimalPosList || !bed->optimalPosList->next) return false;
+    place = bed->optimalPosList->next->data->trafo.GetTranslation();
+    for (auto* c = bed->optimalPosList->next; c; c = c->next)
+        if (c->data->trafo.GetTranslation().z < place.z) place = c->data->trafo.GetTranslation();
+    return true;
+}
+
 // Up to n session frames of 40 ms until done says so; whether it did.
 bool SessionFramesUntil(oCGameLink& link, int n, const std::function<bool()>& done) {
     for (int i = 0; i < n && !done(); ++i) {
@@ -2848,12 +2859,8 @@ TEST_F(ProgramTest, ACharacterSavedStandingOnTheBedLoadsAtItsPlaceBeside) {
     ASSERT_NE(crawler, nullptr);
     // the hero at the bed's edge by its place on the room's side (a place out of his reach is
     // not taken), the other in its middle
-    bed->ScanIdealPositions();
-    ASSERT_NE(bed->optimalPosList, nullptr);
-    ASSERT_NE(bed->optimalPosList->next, nullptr);
-    zVEC3 place = bed->optimalPosList->next->data->trafo.GetTranslation();
-    for (auto* c = bed->optimalPosList->next; c; c = c->next)
-        if (c->data->trafo.GetTranslation().z < place.z) place = c->data->trafo.GetTranslation();
+    zVEC3 place;
+    ASSERT_TRUE(BedPlaceOnTheRoomsSide(bed, place));
     const zVEC3 edge(std::clamp(place.x, top.mins.x + 15, top.maxs.x - 15), 0,
                      std::clamp(place.z, top.mins.z + 15, top.maxs.z - 15));
     for (oCNpc* npc : {oCNpc::player, crawler}) {
@@ -2913,13 +2920,8 @@ TEST_F(ProgramTest, TheBarnsBedLaysTheHeroDownAndTakesHimAgainForTheNextNight) {
     tInputSwap swap(&keys);
     auto frames = [&](int n, const std::function<bool()>& done) { return SessionFramesUntil(link, n, done); };
     frames(20, [] { return false; }); // the level's arrival puts him at its start
-    bed->ScanIdealPositions();
-    ASSERT_NE(bed->optimalPosList, nullptr);
-    ASSERT_NE(bed->optimalPosList->next, nullptr);
-    // the place on the room's side (the other is against the north wall)
-    zVEC3 place = bed->optimalPosList->next->data->trafo.GetTranslation();
-    for (auto* c = bed->optimalPosList->next; c; c = c->next)
-        if (c->data->trafo.GetTranslation().z < place.z) place = c->data->trafo.GetTranslation();
+    zVEC3 place;
+    ASSERT_TRUE(BedPlaceOnTheRoomsSide(bed, place));
     const int nights = ScriptInt("BEDSLEEPS");
     for (int night = 1; night <= 2; ++night) {
         SCOPED_TRACE(night);
