@@ -87,10 +87,14 @@ void zCSession::CamInit() {
     if (zsound) zsound->SetListener(cameraVob);
 }
 
-void zCSession::CamInit(zCVob* vob, zCCamera* cam) {
+void zCSession::SetCamera(zCCamera* cam) {
     if (ownsCamera && cam != camera) delete camera;
     ownsCamera = false;
     camera = cam;
+}
+
+void zCSession::CamInit(zCVob* vob, zCCamera* cam) {
+    zCSession::SetCamera(cam);
     if (camera) camera->SetRenderTarget(viewport);
     if (ownsCameraVob && vob != cameraVob) DropCamera();
     ownsCameraVob = false;

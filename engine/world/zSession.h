@@ -49,8 +49,9 @@ public:
     // A fresh camera, camera AI and camera vob "ZCAICAMERA" in the world; a previous camera vob
     // made here leaves the world, so there is one camera vob.
     virtual void CamInit();
-    // Not owned until CamInit made it.
-    virtual void SetCamera(zCCamera* cam) { camera = cam; }
+    // The caller's camera, not owned; a camera CamInit made goes (it would be lost, or a later
+    // CamInit would delete the caller's).
+    virtual void SetCamera(zCCamera* cam);
     virtual zCCamera* GetCamera() { return camera; }
     virtual zCAIBase* GetCameraAI() { return cameraAI; }
     virtual zCVob* GetCameraVob() { return cameraVob; }

@@ -126,6 +126,24 @@ TEST_F(SessionTest, CamInitWithAGivenVobAddsNoReferenceAndDoneTwiceIsHarmless) {
     vob->Release();
 }
 
+// The camera CamInit made goes when another is set; the one set stays the caller's through the
+// next CamInit and Done (the checking build sees a lost or wrongly deleted camera).
+TEST_F(SessionTest, ASetCameraReplacesTheOneMadeAndStaysTheCallers) {
+    zCSession session;
+    session.SetWorld(new zCWorld);
+    session.CamInit();
+    zCCamera cam;
+    session.SetCamera(&cam);
+    EXPECT_EQ(session.GetCamera(), &cam);
+    session.CamInit();
+    EXPECT_NE(session.GetCamera(), &cam);
+    session.SetCamera(&cam);
+    session.SetCamera(nullptr);
+    session.SetCamera(&cam);
+    session.Done();
+    EXPECT_EQ(session.GetCamera(), nullptr);
+}
+
 TEST_F(SessionTest, RenderWithoutACameraDoesNothing) {
     zCSession session;
     session.Render();
