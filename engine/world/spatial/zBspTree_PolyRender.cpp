@@ -13,6 +13,7 @@
 #include "engine/mesh/render/zRenderLightContainer.h"
 #include "engine/mesh/render/zRenderManager.h"
 #include "engine/world/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree_PolyQueue.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobLight.h"
@@ -55,16 +56,26 @@ bool OwnsFeatures(const zCPolygon* poly) {
     return true;
 }
 
-// Appends the polygon's triangle corners (0, t, t + 1) to its material's queued corners while
-// they are in the cache: the flush then copies them instead of walking the polygons again. Only
-// a polygon owning its features qualifies, so that its corners stay as they are until the flush
-// (the flush also drops them in a frame of moved vertices). With its place in the active tree's
-// list the corners are made in the tree's cache, or, its light as in the frame before (kept),
-// found there when that place was queued in the frame before; the material only notes where.
-void PackQueuedCorners(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
+} // namespace
+
+void zPolyQueue::StartMaterial(zCMaterial* m) {
+    m->polyListTimeStamp = zrenderMan.frameCtr;
+    zrenderMan.materialList.InsertEnd(m);
+    m->polyCorners.clear();
+    m->polyCornerRuns.clear();
+    m->polyCornerCounts.clear();
+    m->polyCornersComplete = 1;
+    m->polyCornersRemade = 0;
+}
+
+// The flush then copies the corners made here while they are in the cache instead of walking the
+// polygons again. Only a polygon owning its features qualifies, so that its corners stay as they
+// are until the flush (the flush also drops them in a frame of moved vertices). With its place in
+// the active tree's list the corners are made in the tree's cache, or, its light as in the frame
+// before (kept), found there when that place was queued in the frame before; the material only
+// notes where.
+void zPolyQueue::PackCornersMade(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
     const int n = poly->polyNumVert;
-    m->polyCornerCounts.push_back(poly->polyNumVert);
-    if (n < 3) return; // the flush skips it as well
     const std::uint32_t k = std::uint32_t(n - 2) * 3;
     zCBspTree::zTQueuedCornerCache* cache = nullptr;
     if (place >= 0 && bspRender.activeTree) {
@@ -120,23 +131,7 @@ void PackQueuedCorners(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
     }
 }
 
-void QueuePoly(zCPolygon* poly, bool packCorners, int place = -1, bool kept = false) {
-    zCMaterial* m = poly->material;
-    if (!m) return;
-    if (m->polyListTimeStamp != zrenderMan.frameCtr) {
-        m->polyListTimeStamp = zrenderMan.frameCtr;
-        zrenderMan.materialList.InsertEnd(m);
-        m->polyCorners.clear();
-        m->polyCornerRuns.clear();
-        m->polyCornerCounts.clear();
-        m->polyCornersComplete = 1;
-        m->polyCornersRemade = 0;
-    }
-    m->polyList.InsertEnd(poly);
-    if (poly->lightmap) m->lightmapSortMark = 1;
-    if (!packCorners) m->polyCornersComplete = 0;
-    if (m->polyCornersComplete) PackQueuedCorners(poly, m, place, kept);
-}
+namespace {
 
 // The leaf's lights on the polygon's corners that they reach and face.
 void AddNodeLights(zCPolygon* poly, const zCArray<zCVobLight*>& lights) {
@@ -185,7 +180,7 @@ int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags, int place) {
     // within the tree's frame the renderer's path was found once
     const bool tnl = bspRender.activeTree ? bspRender.rendererTNL != 0 : RendererTNL();
     if (tnl && !poly->flags.occluder) {
-        QueuePoly(poly, true, bspRender.activeTree ? place : -1, !relit);
+        zPolyQueue::QueuePoly(poly, true, bspRender.activeTree ? place : -1, !relit);
         return 1;
     }
     if (clipFlags > 0) {
@@ -199,7 +194,7 @@ int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags, int place) {
     if (poly->flags.portalType != 0) return 1;
     // an occluder is drawn as every other polygon is on its path: whole where the device clips,
     // its corners then kept in its place of the tree's cache as theirs are
-    QueuePoly(poly, tnl, tnl && bspRender.activeTree ? place : -1, !relit);
+    zPolyQueue::QueuePoly(poly, tnl, tnl && bspRender.activeTree ? place : -1, !relit);
     if (bspRender.horizonActive) UpdateHorizonByPoly(poly);
     return 1;
 }

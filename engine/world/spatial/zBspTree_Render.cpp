@@ -20,6 +20,7 @@
 #include "engine/sound/base/zSound.h"
 #include "engine/ui/zview.h"
 #include "engine/world/spatial/zBspTree.h"
+#include "engine/world/spatial/zBspTree_PolyQueue.h"
 #include "engine/world/zVob.h"
 #include "engine/world/zVobEffects.h"
 #include "engine/world/zVobLight.h"
@@ -494,6 +495,9 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
     }
     const int nextAt = num / 2;
     const bool corners = !bspRender.rendererTNL;
+    // where the device transforms, a polygon queued as in the frame before takes no call
+    const bool queued = bspRender.rendererTNL && tree;
+    const bool keepable = zPolyQueue::LightKeepable();
     for (int i = 0; i < num && i < kPolyAhead; i++)
         PrefetchPoly(list[i]);
     for (int i = 0; corners && i < num && i < kArraysAhead; i++)
@@ -514,7 +518,10 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
         if (p->lastTimeDrawn == bspFrameCtr) continue;
         if (p->flags.sectorPoly && p->flags.portalType == 0) break;
         if (p->flags.portalType == 0) {
-            zCPolyRender::RenderPoly(p, mask, int(place(i)));
+            if (queued && !p->flags.occluder)
+                zPolyQueue::RenderPolyQueued(p, int(place(i)), keepable);
+            else
+                zCPolyRender::RenderPoly(p, mask, int(place(i)));
             continue;
         }
         p->lastTimeDrawn = bspFrameCtr;
