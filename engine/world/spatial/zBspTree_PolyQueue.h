@@ -35,7 +35,7 @@ inline bool LightKept(const zCPolygon* poly, bool keepable) {
 
 // Appends the polygon's triangle corners to its material's queued corners (see PackCornersMade);
 // a place taken in the frame before with the light kept only joins the material's runs.
-inline void PackCorners(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
+[[gnu::always_inline]] inline void PackCorners(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
     const int n = poly->polyNumVert;
     m->polyCornerCounts.push_back(poly->polyNumVert);
     if (n < 3) return; // the flush skips it as well
@@ -59,7 +59,8 @@ inline void PackCorners(zCPolygon* poly, zCMaterial* m, int place, bool kept) {
 }
 
 // The polygon in its material's list for the flush.
-inline void QueuePoly(zCPolygon* poly, bool packCorners, int place = -1, bool kept = false) {
+[[gnu::always_inline]] inline void QueuePoly(zCPolygon* poly, bool packCorners, int place = -1,
+                                             bool kept = false) {
     zCMaterial* m = poly->material;
     if (!m) return;
     if (m->polyListTimeStamp != zrenderMan.frameCtr) StartMaterial(m);
@@ -71,7 +72,7 @@ inline void QueuePoly(zCPolygon* poly, bool packCorners, int place = -1, bool ke
 
 // zCPolyRender::RenderPoly in the active tree's frame for a polygon of a leaf at its place,
 // neither portal nor occluder, not yet drawn in this frame, where the device transforms.
-inline void RenderPolyQueued(zCPolygon* poly, int place, bool keepable) {
+[[gnu::always_inline]] inline void RenderPolyQueued(zCPolygon* poly, int place, bool keepable) {
     const zTPlane& pl = poly->polyPlane;
     if (pl.normal * zCCamera::activeCamPos <= pl.distance) {
         poly->flags.mustRelight = 1;

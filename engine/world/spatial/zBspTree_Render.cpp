@@ -415,7 +415,7 @@ namespace {
 // The corners are fetched only where the engine clips and projects: where the device does, the
 // tree's cache holds them and fetching them cost more than it saved. (The helpers are forced
 // inline: one that only loads and prefetches counts as free of effects, and its calls go.)
-constexpr int kPolyAhead = 16, kArraysAhead = 4, kCornersAhead = 2;
+constexpr int kPolyAhead = 32, kArraysAhead = 4, kCornersAhead = 2;
 
 // What the walk reads of every polygon lies in its first line.
 [[gnu::always_inline]] inline void PrefetchPoly(const zCPolygon* p) {
@@ -509,7 +509,11 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
         if (i == nextAt)
             for (int k = 0; k < nextNum; k++)
                 PrefetchPoly(next->polyList[k]);
-        if (i + kPolyAhead < num) PrefetchPoly(list[i + kPolyAhead]);
+        if (i + kPolyAhead < num) {
+            PrefetchPoly(list[i + kPolyAhead]);
+            // the place is read where the corners are looked up in the tree's cache
+            if (queued && placed) __builtin_prefetch(&cache.places[std::size_t(base + i + kPolyAhead)]);
+        }
         if (corners && i + kArraysAhead < num)
             PrefetchCornerArrays(list[i + kArraysAhead], cache, place(i + kArraysAhead));
         if (corners && i + kCornersAhead < num)
