@@ -485,11 +485,14 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
     const zCBspLeaf* next = NextLeafInWalk(leaf, zCCamera::activeCamPos);
     const int nextNum = next && next->polyList ? std::min(next->numPolys, kPolyAhead) : 0;
     if (nextNum > 0) {
-        __builtin_prefetch(next->polyList);
+        // every line of them (eight to a line)
+        for (int k = 0; k < nextNum; k += 8)
+            __builtin_prefetch(next->polyList + k);
         __builtin_prefetch(next->polyList + nextNum - 1);
         const std::ptrdiff_t at = tree->treePolys ? next->polyList - tree->treePolys : -1;
         if (at >= 0 && at + nextNum < std::ptrdiff_t(cache.places.size())) {
-            __builtin_prefetch(&cache.places[std::size_t(at)]);
+            for (int k = 0; k < nextNum; k += 8)
+                __builtin_prefetch(&cache.places[std::size_t(at + k)]);
             __builtin_prefetch(&cache.places[std::size_t(at + nextNum)]);
         }
     }
