@@ -328,8 +328,10 @@ void zCCombine::BuildPage() {
 void zCMesh::CombineLightmaps(const zTForSlices& forSlices) {
     CreateListsFromArrays();
     // The polygons whose lightmap is not the one before theirs, found in chunks (on the threads
-    // where there are some): a level's polygons mostly hold none, or their surface's.
-    constexpr int kChunk = 4096;
+    // where there are some): a level's polygons mostly hold none, or their surface's. The chunks
+    // are small enough for every thread to take several: a few large ones left most threads
+    // waiting for the one on its second.
+    constexpr int kChunk = 1024;
     const int numChunks = (numPoly + kChunk - 1) / kChunk;
     std::vector<std::vector<int>> changes(static_cast<std::size_t>(numChunks));
     auto look = [&](int begin, int end) {
