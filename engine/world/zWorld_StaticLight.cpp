@@ -208,8 +208,10 @@ void zCWorld::LightWorldStaticCompiled() {
         ResetStaticLightUnshared(mesh);
         for (zCVobLight* light : lights) {
             if (zerr.GetFilterLevel() >= 9) zERR_MESSAGE(9, 0, LightLine(light));
-            for (int i = 0; i < mesh->numVert; ++i)
-                mesh->ShareVert(i)->shadowCache = 0;
+            zStaticLightJobs::ParallelFor(mesh->numVert, [mesh](int begin, int end) {
+                for (int i = begin; i < end; ++i)
+                    mesh->ShareVert(i)->shadowCache = 0;
+            });
             const zVEC3 pos = light->GetPositionWorld();
             PrecomputeVertexShadows(light, pos, zMAT4::s_identity, mesh->polyList, mesh->numPoly);
             // Each polygon lights only its own corners (the features are unshared above): the
@@ -217,6 +219,7 @@ void zCWorld::LightWorldStaticCompiled() {
             // known yet traces through the world, on this thread.
             const bool directional = light->lightData.lightType == 2;
             std::vector<char> later(static_cast<std::size_t>(mesh->numPoly), 0);
+            std::atomic<bool> anyLater{false}; // mostly none: every shadow was found above
             zStaticLightJobs::ParallelFor(mesh->numPoly, [&](int begin, int end) {
                 for (int i = begin; i < end; ++i) {
                     zCPolygon* poly = mesh->SharePoly(i);
@@ -225,9 +228,15 @@ void zCWorld::LightWorldStaticCompiled() {
                     else
                         later[i] = 1;
                 }
+                for (int i = begin; i < end; ++i)
+                    if (later[i]) {
+                        anyLater.store(true, std::memory_order_relaxed);
+                        break;
+                    }
             });
-            for (int i = 0; i < mesh->numPoly; ++i)
-                if (later[i]) LightPolyStatic(mesh->SharePoly(i), light, pos, zMAT4::s_identity, this);
+            if (anyLater.load(std::memory_order_relaxed))
+                for (int i = 0; i < mesh->numPoly; ++i)
+                    if (later[i]) LightPolyStatic(mesh->SharePoly(i), light, pos, zMAT4::s_identity, this);
         }
         if (zerr.GetFilterLevel() >= 5) zERR_MESSAGE(5, 0, "C: now smoothing sector border colors...");
         // sector polygons take colours only from the others
