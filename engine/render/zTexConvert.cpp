@@ -469,14 +469,27 @@ int zCTexConGeneric::Unlock() {
                 AddChannels(buffer + std::size_t(y) * pitch, texInfo.sizeX, *o, whole);
             if (o->bytes == 3) whole[3] = 255 * texels;
         } else if (texInfo.texFormat == zRND_TEX_FORMAT_RGB_565) {
+            // A row's fields summed apart in runs of 16 texels (which the compiler turns into
+            // vector code) and scaled once: the static lighting averages its lightmap pages
+            // here on its one thread.
             for (int y = 0; y < texInfo.sizeY; ++y) {
                 const unsigned char* row = buffer + std::size_t(y) * pitch;
-                for (int x = 0; x < texInfo.sizeX; ++x, row += 2) {
-                    const unsigned w = row[0] | (row[1] << 8);
-                    whole[2] += ((w >> 11) & 31) << 3;
-                    whole[1] += ((w >> 5) & 63) << 2;
-                    whole[0] += (w & 31) << 3;
-                }
+                std::uint32_t red = 0, green = 0, blue = 0;
+                auto add = [&](const unsigned char* t) {
+                    const std::uint32_t w = t[0] | (std::uint32_t(t[1]) << 8);
+                    red += (w >> 11) & 31;
+                    green += (w >> 5) & 63;
+                    blue += w & 31;
+                };
+                int x = 0;
+                for (; x + 16 <= texInfo.sizeX; x += 16)
+                    for (int k = 0; k < 16; ++k)
+                        add(row + 2 * (x + k));
+                for (; x < texInfo.sizeX; ++x)
+                    add(row + 2 * x);
+                whole[2] += std::uint64_t(red) << 3;
+                whole[1] += std::uint64_t(green) << 2;
+                whole[0] += std::uint64_t(blue) << 3;
             }
             whole[3] = 255 * texels;
         }
