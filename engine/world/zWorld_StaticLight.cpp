@@ -152,8 +152,10 @@ void zCWorld::GenerateStaticWorldLighting(const zTStaticWorldLightMode& mode, zT
         // the vertex light's pass asks it again
         hold = std::make_unique<zCHoldPolyQuery>(bspTree);
         mesh->CalcVertexNormals(zCMesh::zVERTNORMAL_SMOOTH, &hold->Query());
-        // the normals touch no light: resetting it after them is resetting it before
-        ResetStaticLightUnshared(mesh);
+        // the normals touch no light: resetting it after them is resetting it before; a
+        // compiled level's vertex light resets it once more before anything reads it (the
+        // lightmaps leave it alone), so there the pass over every feature is made only once
+        if (!compiled) ResetStaticLightUnshared(mesh);
     }
     g_bIsInCompileLightMode = 1;
     if (mode != zWLD_LIGHT_VERTLIGHT_ONLY) GenerateLightmaps(mode, region);
