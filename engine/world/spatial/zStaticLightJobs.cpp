@@ -154,13 +154,18 @@ void zStaticLightJobs::ParallelFor(int count, const std::function<void(int begin
     // Small slices taken in turn keep the threads busy when the items differ in cost (a few
     // large surfaces among many small ones): some sixteen a thread, so that the last ones to
     // finish leave the others idle only briefly. The larger shares handed out before them
-    // (maxSlice above 1) end in slices of a quarter of that: the threads then finish within a
-    // few dozen items of each other, where a full slice at the end of a loop over polygons kept
-    // the others waiting as long as a small loop takes. A loop of a few items runs here on its own.
+    // (maxSlice above 1) end in slices of a quarter of that, down to 8 items: the threads then
+    // finish within a few dozen items of each other, where a full slice at the end of a loop
+    // over polygons kept the others waiting as long as a small loop takes (a small loop keeps
+    // its slices, which many threads would only contend for). A loop of a few items runs here
+    // on its own.
     const int numThreads = GetNumThreads();
-    const int slice = count <= 8     ? count
-                      : maxSlice > 1 ? std::clamp(count / (numThreads * 64), 1, std::max(maxSlice / 4, 1))
-                                     : std::clamp(count / (numThreads * 16), 1, std::max(maxSlice, 1));
+    const int whole = std::clamp(count / (numThreads * 16), 1, std::max(maxSlice, 1));
+    const int tailMost = std::max(maxSlice / 4, 1);
+    const int slice = count <= 8 ? count
+                      : maxSlice > 1
+                          ? std::clamp(count / (numThreads * 64), std::min({whole, 8, tailMost}), tailMost)
+                          : whole;
     const int numSlices = (count + slice - 1) / slice;
     const int threads = std::min(numThreads, numSlices);
     if (threads <= 1) {
