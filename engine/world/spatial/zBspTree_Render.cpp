@@ -479,8 +479,8 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
     const std::ptrdiff_t base = tree->treePolys && list ? list - tree->treePolys : -1;
     const bool placed = base >= 0 && base + num <= std::ptrdiff_t(cache.NumPlaces());
     auto place = [&](int i) { return placed ? base + i : std::ptrdiff_t(-1); };
-    // A leaf holds a handful of polygons: fetching them only once it is reached leaves each
-    // leaf's first ones to wait. The next leaf's list and places are asked for now, its polygons
+    // Fetching a leaf's polygons only once it is reached leaves its first ones to wait (a leaf
+    // holds from a few to about a hundred). The next leaf's list and places are asked for now, its polygons
     // halfway through this leaf.
     const zCBspLeaf* next = NextLeafInWalk(leaf, zCCamera::activeCamPos);
     const int nextNum = next && next->polyList ? std::min(next->numPolys, kPolyAhead) : 0;
