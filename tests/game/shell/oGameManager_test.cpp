@@ -540,12 +540,17 @@ TEST_F(GameManagerTest, VideoFileSearchByResolution) {
 TEST_F(GameManagerTest, PlayVideoRestoresSoundAndSession) {
     session.camera = true;
     // the manager's own player finds nothing: 0, and the session and music are back
-    g_calls.clear();
-    EXPECT_EQ(man->PlayVideo("missing.bik"), 0);
-    EXPECT_TRUE(Called("stopsounds"));
-    EXPECT_TRUE(Called("pause 0"));
-    EXPECT_TRUE(Called("unpause"));
-    EXPECT_EQ(g_calls.back(), "music off 0");
+    // as a menu script may name one: missing, the video folder itself, out of it, very long
+    for (const std::string& name : {std::string("missing.bik"), std::string(),
+                                    std::string("..\\..\\KORVAD.INI"), std::string(5000, 'V')}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        g_calls.clear();
+        EXPECT_EQ(man->PlayVideo(zSTRING(name.c_str())), 0);
+        EXPECT_TRUE(Called("stopsounds"));
+        EXPECT_TRUE(Called("pause 0"));
+        EXPECT_TRUE(Called("unpause"));
+        EXPECT_EQ(g_calls.back(), "music off 0");
+    }
     // with the end-session flag the session ends paused
     g_calls.clear();
     EXPECT_EQ(man->PlayVideoEx("missing.bik", 1, 1), 0);

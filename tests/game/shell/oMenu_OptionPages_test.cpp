@@ -157,6 +157,11 @@ TEST_F(OptionPages, ChoiceBoxBuiltInThroughTheParser) {
     p->CallFunc(zSTRING("T_FILL"), zSTRING("MENUITEM_NOT_THERE"));
     EXPECT_EQ(testsupport::CountContaining(log.lines, "Update_CB_Resolution: Box MENUITEM_NOT_THERE unknown"),
               1);
+    // no name, or a name longer than any item's, finds none
+    p->CallFunc(zSTRING("T_FILL"), zSTRING(""));
+    EXPECT_EQ(testsupport::CountContaining(log.lines, "Update_CB_Resolution: Box  unknown"), 1);
+    p->CallFunc(zSTRING("T_FILL"), zSTRING(std::string(5000, 'M').c_str()));
+    EXPECT_EQ(testsupport::CountContaining(log.lines, "Update_CB_Resolution: Box MMMM"), 1);
     m->Release();
 }
 
