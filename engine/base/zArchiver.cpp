@@ -2126,14 +2126,16 @@ public:
             return nullptr;
         }
         // a sound reader here (the head was read): the chunk's end is the limit
-        return BUnarchiveIn(c.index, c.end, c.version, obj, useThis == nullptr, BLimit());
+        return BUnarchiveIn(*self, c.index, c.end, c.version, obj, useThis == nullptr, BLimit());
     }
 
     // Reads obj (made just now, or given) as the object at index, its chunk ending at end, by
     // its Unarchive with a level of its own; outer is the limit to restore after it (a limit of
     // 0 stays: the read failed or closed meanwhile). Null when the read failed meanwhile.
-    [[gnu::always_inline]] zCObject* BUnarchiveIn(std::uint32_t index, std::size_t end, std::uint16_t version,
-                                                  zCObject* obj, bool made, std::size_t outer) {
+    // arc: the owner (self), passed so that its cursor is reached without going through here
+    [[gnu::always_inline]] zCObject* BUnarchiveIn(zCArchiver& arc, std::uint32_t index, std::size_t end,
+                                                  std::uint16_t version, zCObject* obj, bool made,
+                                                  std::size_t outer) {
         bObjects[index] = reinterpret_cast<zCObject*>(reinterpret_cast<std::uintptr_t>(obj) | kBOpen);
         // the archive's reference: the read's hold for an object made just now (before anyone
         // else sees it), a counted one for an object read into
@@ -2145,14 +2147,15 @@ public:
         }
         blevels.push_reserved({end, true, false, false, version, obj}); // reserved at the start
         const std::size_t depth = blevels.size();
-        self->m_bin.limit = end;
-        obj->Unarchive(*self);
+        zCArchiver::BinCursor& cur = arc.m_bin;
+        cur.limit = end;
+        obj->Unarchive(arc);
         blevels.resize(depth - 1);
         bObjects[index] = obj;
-        if (bpos < end) unreadBytes += end - bpos;
-        bpos = end;
-        if (self->m_bin.limit) [[likely]] {
-            self->m_bin.limit = outer;
+        if (cur.pos < end) unreadBytes += end - cur.pos;
+        cur.pos = end;
+        if (cur.limit) [[likely]] {
+            cur.limit = outer;
         } else if (failed) {
             if (made) obj->Release();
             return nullptr;
@@ -2164,11 +2167,11 @@ public:
     // checksum, its chunk head sound and inside the current chunk, with room for one more
     // level. False, with nothing read, for any other case (BReadObject then takes it with every
     // check and message).
-    // base: the class the object must be of (null: any)
-    [[gnu::always_inline]] bool BReadObjectFast(zCObject*& out, zCClassDef* base = nullptr) {
+    // arc: the owner, base: the class the object must be of (null: any)
+    [[gnu::always_inline]] bool BReadObjectFast(zCArchiver& arc, zCObject*& out, zCClassDef* base = nullptr) {
         // the owner's limit is 0 unless this is a sound BINARY reader; then it is the end of the
         // current chunk
-        const zCArchiver::BinCursor& cur = self->m_bin;
+        zCArchiver::BinCursor& cur = arc.m_bin;
         const std::size_t limit = cur.limit;
         const std::size_t at = cur.pos;
         if (at >= limit || limit - at < 17) return false;
@@ -2186,8 +2189,8 @@ public:
         if (!obj) [[unlikely]]
             return false;
         frontier = index + 1;
-        bpos = at + 17;
-        out = BUnarchiveIn(index, at + 17 + size, Get16(h + 5), obj, true, limit);
+        cur.pos = at + 17;
+        out = BUnarchiveIn(arc, index, at + 17 + size, Get16(h + 5), obj, true, limit);
         return true;
     }
 
@@ -2478,7 +2481,7 @@ int zCArchiver::ReadRawFloat(zTArcName name, void* data, int bytes) {
 
 zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
     if (m->mode == zARC_MODE_BINARY) {
-        if (zCObject * o; !useThis && m->BReadObjectFast(o)) return o;
+        if (zCObject * o; !useThis && m->BReadObjectFast(*this, o)) return o;
         return m->BReadObject(useThis);
     }
     return m->ReadNamedObjectRec(name.View(), useThis);
@@ -2509,7 +2512,7 @@ zCObject* zCArchiver::ReadObjectOfClass(zTArcName name, zCClassDef* base) {
 
 zCObject* zCArchiver::ReadObjectNextOfClass(zCClassDef* base) {
     m->otherClass = nullptr;
-    if (zCObject * o; m->mode == zARC_MODE_BINARY && m->BReadObjectFast(o, base)) return o;
+    if (zCObject * o; m->BReadObjectFast(*this, o, base)) return o; // only a sound BINARY reader
     m->requiredBase = base;
     zCObject* obj = m->mode == zARC_MODE_BINARY ? m->BReadObject(nullptr) : m->ReadNextObjectRec(nullptr);
     m->requiredBase = nullptr;
@@ -2528,10 +2531,9 @@ bool zCArchiver::CheckCount(std::int64_t count, int minBytes, const zSTRING& wha
 }
 
 zCObject* zCArchiver::ReadObjectNext(zCObject* useThis) {
-    if (m->mode == zARC_MODE_BINARY) {
-        if (zCObject * o; !useThis && m->BReadObjectFast(o)) return o;
-        return m->BReadObject(useThis);
-    }
+    // the fast path sees a limit only in a sound BINARY reader
+    if (zCObject * o; !useThis && m->BReadObjectFast(*this, o)) return o;
+    if (m->mode == zARC_MODE_BINARY) return m->BReadObject(useThis);
     return m->ReadNextObjectRec(useThis);
 }
 
