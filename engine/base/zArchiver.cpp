@@ -2480,10 +2480,9 @@ int zCArchiver::ReadRawFloat(zTArcName name, void* data, int bytes) {
 }
 
 zCObject* zCArchiver::ReadObject(zTArcName name, zCObject* useThis) {
-    if (m->mode == zARC_MODE_BINARY) {
-        if (zCObject * o; !useThis && m->BReadObjectFast(*this, o)) return o;
-        return m->BReadObject(useThis);
-    }
+    // BINARY reads in order, whatever the name; the fast path sees a limit only in a sound one
+    if (zCObject * o; !useThis && m->BReadObjectFast(*this, o)) return o;
+    if (m->mode == zARC_MODE_BINARY) return m->BReadObject(useThis);
     return m->ReadNamedObjectRec(name.View(), useThis);
 }
 
