@@ -417,6 +417,13 @@ protected:
         sysCommandLine = savedCommandLine;
         zFILE::FlushDirectoryCache();
     }
+    // The level a test played goes, with the hero and the camera: the next test starts from the
+    // start screen.
+    static void LeaveTheLevel() {
+        ogame->GetGameWorld()->DisposeWorld();
+        oCNpc::player = nullptr;
+        ogame->CamInit(nullptr, nullptr);
+    }
 };
 
 TEST_F(ProgramTest, EveryHookAndServiceIsInstalled) {
@@ -1107,9 +1114,7 @@ TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheD
     again->Release();
     lib->Release();
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
     aldo->Release();
 }
 
@@ -1194,9 +1199,7 @@ TEST_F(ProgramTest, ANewGameStartsTheOpeningSceneOnAldoAndTheLinkCancelsIt) {
     zSTRING again("DEMO_INTRO");
     EXPECT_EQ(player->StartCutscene(again, aldo), nullptr);
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 TEST_F(ProgramTest, ANewGameGivesAldoHisGoodsAndTheTradeManagerHisReaction) {
@@ -1229,9 +1232,7 @@ TEST_F(ProgramTest, ANewGameGivesAldoHisGoodsAndTheTradeManagerHisReaction) {
         << "the characters reach the same module";
     for (const char* name : {"SELF", "OTHER", "ITEM"}) parser.SetInstance(zSTRING(name), nullptr);
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // The trade screen tells prices: each of Aldo's goods carries its value in the last row of its
@@ -1266,9 +1267,7 @@ TEST_F(ProgramTest, AldosGoodsShowTheirPricesAndARefusedPurchaseIsTold) {
     EXPECT_NE(texts(), before);
     EXPECT_NE(texts().find("gold"), std::string::npos) << texts();
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // A new game: the level's set-up gives Aldo the hut; the hero placed on its floor stands in its
@@ -1319,9 +1318,7 @@ TEST_F(ProgramTest, ANewGameGivesAldoTheHutAndFindsTheHeroInIt) {
         shown = shown || n->GetData()->text == "Aldo: Get out of my hut!";
     EXPECT_TRUE(shown) << "and warned him on the screen";
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 TEST_F(ProgramTest, TheLinkLocksTheHerosMovementAndAnswersTheTalkingQueries) {
@@ -2010,9 +2007,7 @@ TEST_F(ProgramTest, TheGameManagerSavesSlotOneAndLoadsItBackThroughTheSession) {
     EXPECT_TRUE(link.HasHero());
 
     // the session's last test starts from the start screen again
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
     EXPECT_EQ(link.GetSessionCamera(), nullptr);
 }
 
@@ -2090,9 +2085,7 @@ TEST_F(ProgramTest, AHeroSavedSwimmingOrDivingInThePoolLoadsSwimmingOrDiving) {
             << "camera at " << cam->GetPositionWorld().y;
     }
     ztimer.frameTimeFloat = savedFrame;
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // A save killed at any of its file operations (the disk as it stood just before it) or failing at
@@ -2232,9 +2225,7 @@ TEST_F(ProgramTest, ASaveKilledOrFailingAtAnyFileOperationLeavesTheSlotOldOrNewW
     zFILE::FlushDirectoryCache();
     oCSavegameInfo::s_now = savedNow;
     manager->lastSavegameProblem.Clear();
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // The hero stands on the level's floor: the level is compiled and drawn from its tree, a polygon
@@ -2375,9 +2366,7 @@ TEST_F(ProgramTest, ASlotOfAnEarlierProcessPutsTheHeroOnTheFloorWhereHeWasSaved)
     zerr.SetLineListener(nullptr);
     zerr.SetFilterLevel(level);
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOften) {
@@ -2458,9 +2447,7 @@ TEST_F(ProgramTest, ALevelChangeKeepsEachLevelsStateAndRunsTheLevelFunctionsAsOf
     EXPECT_NEAR(oCNpc::player->GetPositionWorld().x, 1200, 1);
     EXPECT_TRUE(std::filesystem::exists(current + "DEMO_LEVEL.sav")) << "the other level came along";
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // A level change onto a start vob where the hero cannot stand (no floor below it, past the level's
@@ -2514,9 +2501,7 @@ TEST_F(ProgramTest, ALevelChangeOntoAStartVobWhereHeCannotStandEndsAtTheLevelsSt
     zerr.SetLineListener(nullptr);
     zerr.SetFilterLevel(level);
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // A level change, either way, and a load by the quick-load key leave the loading screen alone on
@@ -2615,9 +2600,7 @@ TEST_F(ProgramTest, TheLoadingScreenStandsAloneAfterALevelChangeAndALoad) {
                 << " where the picture has " << alone[i].r << " " << alone[i].g << " " << alone[i].b;
     }
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 namespace {
@@ -2834,9 +2817,7 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     ASSERT_NE(fire->fireVobtree, nullptr);
     EXPECT_EQ(fire->fireVobtree->GetHomeWorld(), world);
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // The barn's bed, used with the action key: the hero sits down on it and lies down (its state 1),
@@ -2898,9 +2879,7 @@ TEST_F(ProgramTest, ACharacterSavedStandingOnTheBedLoadsAtItsPlaceBeside) {
         // the second steps aside from the first where they share the place
         EXPECT_LE(nearest, 150.0f) << "at or beside a place of the bed's users";
     }
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 TEST_F(ProgramTest, TheBarnsBedLaysTheHeroDownAndTakesHimAgainForTheNextNight) {
@@ -2962,9 +2941,7 @@ TEST_F(ProgramTest, TheBarnsBedLaysTheHeroDownAndTakesHimAgainForTheNextNight) {
         EXPECT_EQ(hero->GetBodyStateName().ToStdString(), "BS_STAND") << "and goes on standing";
     }
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // Items dropped in the first level from the hero's inventory, as a player sees them come to rest:
@@ -3002,9 +2979,7 @@ TEST_F(ProgramTest, DroppedItemsComeToRestLyingOnTheGround) {
         item->Release();
     }
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // Keys as the keyboard gives them: a held key reads toggled only in the frame it went down.
@@ -3091,9 +3066,7 @@ TEST_F(ProgramTest, ARefusedUseOfTheBarnsObjectsIsToldOnTheScreenOncePerPress) {
     frames(80);
     EXPECT_TRUE(lines().empty()) << "gone after a few seconds";
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // A new game in the second level: the hero who bought the lockpick and left the key lying picks
@@ -3187,9 +3160,7 @@ TEST_F(ProgramTest, TheHeroPicksTheBarnDoorByItsCombinationAndSneaks) {
     EXPECT_TRUE(frames(25, [&] { return human->walkMode == oCAniCtrl_Human::ANI_WALKMODE_RUN; }));
     keys.held.clear();
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 TEST_F(ProgramTest, TheGameObjectsAreRegisteredAndTheDemoScriptsBindEveryBuiltIn) {
@@ -3500,9 +3471,7 @@ TEST_F(ProgramTest, TheDemoLevelsMusicZonesAskTheMusicSystemForTheirThemes) {
     oCZoneMusic::S_SetHooks(installed);
     zmusic->Stop();
     // the session's last test starts from the start screen again
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // The demo level's waynet, as the game loads it, leads the hero up the stair onto its platform
@@ -3545,9 +3514,7 @@ TEST_F(ProgramTest, TheDemoRouteLeadsUpTheStairAndOverTheGap) {
     EXPECT_NEAR(top->GetPositionWorld().y - foot->GetPositionWorld().y, 600, 1);
     EXPECT_NEAR(near->GetPositionWorld().y, far->GetPositionWorld().y, 1);
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 TEST_F(ProgramTest, TheDemoFieldIsWalledAllRound) {
@@ -3565,9 +3532,7 @@ TEST_F(ProgramTest, TheDemoFieldIsWalledAllRound) {
         EXPECT_EQ(world->traceRayReport.hitPoly->GetMaterial()->GetName().ToStdString(), "DEMO_FIELDWALL");
         EXPECT_NEAR((world->traceRayReport.hitPoint - from).Length(), 500, 0.01f);
     }
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 TEST_F(ProgramTest, ANewGameFightsByTheDemosTablesAndTheOptionsControlScheme) {
@@ -3604,9 +3569,7 @@ TEST_F(ProgramTest, ANewGameFightsByTheDemosTablesAndTheOptionsControlScheme) {
     EXPECT_EQ(npc->fightTactic, 0);
     EXPECT_EQ(npc->GetWeaponMode(), NPC_WEAPON_FIST);
     npc->Release();
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // The border guard asks for the game world once a frame: the test counts the asks.
@@ -3659,9 +3622,7 @@ TEST_F(ProgramTest, ABurningTorchInTheHandRaisesTheHerosArm) {
     EXPECT_EQ(model->HasAppliedModelProtoOverlay(zSTRING("HUMANS_TORCH.MDS")), 1) << "the overlay was found";
     hero->SetTorchAni(0, 1);
     EXPECT_EQ(model->HasAppliedModelProtoOverlay(zSTRING("HUMANS_TORCH.MDS")), 0);
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // With the rune drawn the forward key runs the hero on, his spell ready (the magic stand's own run
@@ -3691,9 +3652,7 @@ TEST_F(ProgramTest, WithTheRuneDrawnTheForwardKeyRunsTheHero) {
     EXPECT_TRUE(ran) << "he ran a metre";
     EXPECT_TRUE(stepped) << "in the magic stand's run";
     EXPECT_EQ(hero->GetWeaponMode(), NPC_WEAPON_MAG) << "the spell still ready";
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // A new game's hero given a rune: equipping it puts its spell into his book on key 1, the magic
@@ -3745,9 +3704,7 @@ TEST_F(ProgramTest, ANewGamesHeroDrawsTheMagicOfHisRuneAndTheFrameChecksTheBorde
     frontier.gameWorld = g_installedGameWorld;
     oCMagFrontier::S_SetHooks(frontier);
     rune->Release();
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // The gate's level change with the rune drawn puts the spell away first (the book closed, its
@@ -3795,9 +3752,7 @@ TEST_F(ProgramTest, ALevelChangePutsTheDrawnRuneAwayAndANewGameStopsTheOldSounds
     link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL.YRV");
     EXPECT_EQ(zsound->IsSoundActive(playing), 0);
     loop->Release();
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // A new game in the second level: its start-up lights the barn's fire (the small fire, with its
@@ -3875,9 +3830,7 @@ TEST_F(ProgramTest, TheBarnsFireBurnsItsChestHoldsTheRuneAndItsBedSleepsUntilMor
     }
     for (const char* name : {"SELF", "OTHER", "ITEM"}) parser.SetInstance(zSTRING(name), nullptr);
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 namespace {
@@ -3927,9 +3880,7 @@ TEST_F(ProgramTest, AldosErrandTurnedDownIsOfferedAgainUntilTakenOn) {
     for (const char* name : {"SELF", "OTHER"}) parser.SetInstance(zSTRING(name), nullptr);
     if (zCEventManager* em = aldo->GetEM(1)) em->KillMessages();
     if (zCEventManager* em = hero->GetEM(1)) em->KillMessages();
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // Aldo killed comes back at his field two game hours later, his dialogue as it was: the errand
@@ -3966,9 +3917,7 @@ TEST_F(ProgramTest, AldoKilledComesBackAtHisFieldWithHisErrand) {
     EXPECT_EQ(ChoiceNames(*infos, hero, back),
               (std::vector<std::string>{"DIA_ALDO_FIELD", "DIA_ALDO_TRADE", "DIA_ALDO_TOOLS", "DIA_ALDO_BYE"}));
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // Aldo's errand is news: taking it on leaves it in Aldo's memory to be spread, and spreading it
@@ -4011,9 +3960,7 @@ TEST_F(ProgramTest, AldosErrandReachesBranWhoSpeaksOfItOnceTheToolsAreBack) {
     parser.GetSymbol(zSTRING("ALDOTOOLSRETURNED"))->SetValue(0, 0);
     for (const char* name : {"SELF", "OTHER", "ITEM", "VICTIM"}) parser.SetInstance(zSTRING(name), nullptr);
 
-    ogame->GetGameWorld()->DisposeWorld();
-    oCNpc::player = nullptr;
-    ogame->CamInit(nullptr, nullptr);
+    LeaveTheLevel();
 }
 
 // A new game whose world file is not there enters nothing: no hero alone in an empty world and

@@ -291,9 +291,7 @@ int zCPolyRender::LightClippedPoly(zCPolygon* poly, int vertexLightMode) {
     zCSkyControler* sky = zCSkyControler::s_activeSkyControler;
     if (poly->flags.mustRelight) {
         poly->flags.mustRelight = 0;
-    } else if (poly->lastTimeDrawn == bspFrameCtr - 1 && poly->flags.unlit &&
-               !(sky && sky->daylightChanged) && bspRender.nodeLightsMoving.GetNum() == 0 &&
-               playerLightInt < 50) {
+    } else if (zPolyQueue::LightKept(poly, zPolyQueue::LightKeepable())) {
         return 0;
     }
     const int n = poly->polyNumVert;
