@@ -17,14 +17,15 @@
 // Each frame is cleared, drawn, presented and finished (glFinish: the rasteriser has drawn it);
 // every case first draws a few untimed frames, so none starts with a warmer allocator or driver
 // than another, and the plain loop switches off whatever the engine's device left enabled.
-// Before the timing each case draws one frame without presenting it and checks that it is not
-// the clear colour. The program prints each engine case as a ratio to the plain loop (frame rate
-// of the case / frame rate of the loop, processor time of the whole process, with the range, and
-// wall time), its processor time per frame and its frame rate in wall time; medians of seven
-// interleaved rounds (only paired figures: a case timed alone would meet a warmer or colder
-// machine than its reference). With --replay it prints instead the batching case's own frame
-// replayed by a plain loop, with and without the device's pixel-centre shift, beside the plain
-// loop, and how far their pictures are from the engine's (PrintReplayRatios).
+// Before the timing each case draws one frame without presenting it, checks that it is not the
+// clear colour and prints how many of its pixels differ from the plain loop's (the engine is given
+// the triangles in Direct3D's pixel convention: none should). The program prints each engine case
+// as a ratio to the plain loop (frame rate of the case / frame rate of the loop, processor time of
+// the whole process, with the range, and wall time), its processor time per frame and its frame
+// rate in wall time; medians of seven interleaved rounds (only paired figures: a case timed
+// alone would meet a warmer or colder machine than its reference). With --replay it prints
+// instead the batching case's own frame replayed by a plain loop beside the plain loop, and how
+// far their pictures are from the engine's (PrintReplayRatios).
 #include "bench/support/side_by_side.h"
 #include "bench/support/triangle_scene.h"
 
@@ -51,6 +52,13 @@
 #include "platform/d3d7/d3d7_bench.h"
 
 namespace {
+
+size_t Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++)
+        n += a[i] != b[i] ? 1 : 0;
+    return n;
+}
 
 void DrawVertexBuffers(Scene& s) {
     BeginEngineFrame(s);
@@ -181,39 +189,50 @@ void PrintRatios() {
         const double cpu = korvad_bench::ProcessSeconds() - c0;
         return Times{cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count()};
     };
-    auto engine = [s](std::function<void()> draw) { return [s, draw] { EngineFrame(*s, draw); }; };
     struct Case {
         const char* name;
-        std::function<void()> frame;
+        std::function<void()> draw; // the frame unpresented
         bool world;
+        std::function<void()> frame;
     };
-    const Case cases[] = {
-        {"Engine_VertexBuffers", engine([s] { DrawVertexBuffers(*s); }), false},
-        {"Engine_DrawPoly", engine([s] { DrawPolys(*s); }), false},
-        {"Engine_Batching/clip:1", engine([s, w] {
+    Case cases[] = {
+        {"Engine_VertexBuffers", [s] { DrawVertexBuffers(*s); }, false, {}},
+        {"Engine_DrawPoly", [s] { DrawPolys(*s); }, false, {}},
+        {"Engine_Batching/clip:1",
+         [s, w] {
              BeginEngineFrame(*s);
              RenderWorld(*w, true);
-         }),
-         true},
-        {"Engine_Batching/clip:0", engine([s, w] {
+         },
+         true,
+         {}},
+        {"Engine_Batching/clip:0",
+         [s, w] {
              BeginEngineFrame(*s);
              RenderWorld(*w, false);
-         }),
-         true},
+         },
+         true,
+         {}},
     };
-    if (!PlainGLDraws(*s)) {
+    std::vector<uint32_t> plainPixels, pixels;
+    int pw = 0, ph = 0;
+    if (!PlainGLDraws(*s) || !s->plain->DrawFrame(false) || !d3d7::PlainGLReadFrame(plainPixels, pw, ph)) {
         std::printf("draw ratios: the plain loop's frame is not drawn\n");
         return;
     }
-    // every case has drawn and run before the rounds, so none starts colder
-    for (const Case& c : cases) {
-        const bool drawn = EngineDraws(*s, c.frame);
+    // every case has drawn the plain loop's picture and run before the rounds, so none starts colder
+    for (Case& c : cases) {
+        c.frame = [s, draw = c.draw] { EngineFrame(*s, draw); };
+        c.draw();
+        const bool drawn = EngineFrameDrawn(*s) && d3d7::PlainGLReadFrame(pixels, pw, ph);
+        s->rnd->Vid_Blit(1);
         time(c.frame);
         if (c.world) LeaveWorld(*s);
-        if (!drawn) {
+        if (!drawn || pixels.size() != plainPixels.size()) {
             std::printf("draw ratios: %s's frame is not drawn\n", c.name);
             return;
         }
+        std::printf("%s: %zu of %zu pixels differ from the plain loop's frame\n", c.name,
+                    Differing(pixels, plainPixels), pixels.size());
     }
     std::printf("PlainGL: %d triangles in one draw from a vertex buffer object\n", kTriangles);
     const std::function<void()> plain = [s] { PlainGLFrame(*s); };
@@ -242,11 +261,9 @@ void PrintRatios() {
 
 // What the device gives OpenGL against how it gives it: the batching case's frame (clip:0) as
 // captured at the device (its triangles in clip space with their state) is drawn by a plain loop
-// from buffer objects uploaded once; so is the same frame with the device's shift of pixel
-// centres (Direct3D's lie on whole pixels, 63/128 of a pixel off OpenGL's) taken out of its
-// corners, a picture that is not the engine's: the triangles then lie on whole pixels, as the
-// plain loop's do. First how many pixels of each replay's frame and of the plain loop's differ from
-// the engine's, then each beside the plain loop as PrintRatios has them, in the same rounds.
+// from buffer objects uploaded once. First how many pixels of the replay's frame and of the plain
+// loop's differ from the engine's, then each beside the plain loop as PrintRatios has them, in
+// the same rounds.
 void PrintReplayRatios() {
     Scene* s = GetScene();
     World* w = s ? GetWorld(*s) : nullptr;
@@ -266,23 +283,11 @@ void PrintReplayRatios() {
     d3d7::PlainGLCaptureStart();
     engine();
     std::vector<d3d7::PlainGLClipDraw> captured = d3d7::PlainGLCaptureStop();
-    std::vector<d3d7::PlainGLClipDraw> unshifted = captured;
-    constexpr float kCentre = 63.0f / 128.0f;
-    for (d3d7::PlainGLClipDraw& d : unshifted) {
-        if (d.viewport[2] <= 0 || d.viewport[3] <= 0) continue;
-        const float dx = 2 * kCentre / float(d.viewport[2]), dy = 2 * kCentre / float(d.viewport[3]);
-        for (d3d7::PlainGLClipVertex& v : d.vertices) {
-            v.x -= dx * v.w;
-            v.y += dy * v.w;
-        }
-    }
-    d3d7::PlainGLClipLoop replay, replayUnshifted;
-    if (captured.empty() || !replay.Make(captured, 0xFF000000u, true) ||
-        !replayUnshifted.Make(unshifted, 0xFF000000u, true)) {
+    d3d7::PlainGLClipLoop replay;
+    if (captured.empty() || !replay.Make(captured, 0xFF000000u, true)) {
         std::printf("replay ratios: no captured frame\n");
         return;
     }
-    // how far each replay's picture is from the engine's
     std::vector<uint32_t> enginePixels, pixels;
     int pw = 0, ph = 0;
     BeginEngineFrame(*s);
@@ -290,30 +295,17 @@ void PrintReplayRatios() {
     const bool read = d3d7::PlainGLReadFrame(enginePixels, pw, ph);
     s->rnd->Vid_Blit(1);
     LeaveWorld(*s);
-    for (d3d7::PlainGLClipLoop* loop : {&replay, &replayUnshifted}) {
-        if (!read || !loop->DrawFrame(false) || !d3d7::PlainGLReadFrame(pixels, pw, ph) ||
-            pixels.size() != enginePixels.size()) {
-            std::printf("replay ratios: a frame is not read\n");
-            return;
-        }
-        size_t differ = 0;
-        for (size_t i = 0; i < pixels.size(); i++)
-            differ += pixels[i] != enginePixels[i] ? 1 : 0;
-        std::printf("%s: %zu of %zu pixels differ from the engine's frame\n",
-                    loop == &replay ? "replay" : "replay without the shift", differ, pixels.size());
+    if (!read || !replay.DrawFrame(false) || !d3d7::PlainGLReadFrame(pixels, pw, ph) ||
+        pixels.size() != enginePixels.size()) {
+        std::printf("replay ratios: a frame is not read\n");
+        return;
     }
-    std::vector<uint32_t> plainPixels;
-    if (s->plain->DrawFrame(false) && d3d7::PlainGLReadFrame(plainPixels, pw, ph) &&
-        plainPixels.size() == pixels.size()) {
-        size_t differ = 0, fromUnshifted = 0;
-        for (size_t i = 0; i < pixels.size(); i++) {
-            differ += plainPixels[i] != enginePixels[i] ? 1 : 0;
-            fromUnshifted += plainPixels[i] != pixels[i] ? 1 : 0;
-        }
-        std::printf("the plain loop: %zu pixels differ from the engine's frame, %zu from the replay without "
-                    "the shift\n",
-                    differ, fromUnshifted);
-    }
+    std::printf("replay: %zu of %zu pixels differ from the engine's frame\n", Differing(pixels, enginePixels),
+                pixels.size());
+    if (s->plain->DrawFrame(false) && d3d7::PlainGLReadFrame(pixels, pw, ph) &&
+        pixels.size() == enginePixels.size())
+        std::printf("the plain loop: %zu pixels differ from the engine's frame\n",
+                    Differing(pixels, enginePixels));
     auto time = [](const std::function<void()>& frame) {
         for (int i = 0; i < kWarmFrames; i++)
             frame();
@@ -329,7 +321,6 @@ void PrintReplayRatios() {
     };
     Case cases[] = {
         {"Replay of Engine_Batching/clip:0", [&replay] { replay.DrawFrame(); }, {}},
-        {"Replay without the pixel-centre shift", [&replayUnshifted] { replayUnshifted.DrawFrame(); }, {}},
         {"Engine_Batching/clip:0", engine, {}},
     };
     const std::function<void()> plain = [s] { PlainGLFrame(*s); };
@@ -341,7 +332,8 @@ void PrintReplayRatios() {
         }
     for (const Case& c : cases) {
         const korvad_bench::RoundRatios r = korvad_bench::Summarise(c.ratios);
-        std::printf("%s / PlainGL speed: %.3f (%.3f-%.3f) processor time (medians of %d interleaved rounds; load %s)\n",
+        std::printf("%s / PlainGL speed: %.3f (%.3f-%.3f) processor time (medians of %d interleaved rounds; "
+                    "load %s)\n",
                     c.name, r.median, r.low, r.high, kRounds, korvad_bench::LoadAverages().c_str());
     }
     std::fflush(stdout);

@@ -3,7 +3,8 @@
 // screen (KORVAD_SCENE_WIDTH x KORVAD_SCENE_HEIGHT, 640 x 480 unless the including benchmark says
 // otherwise), the Direct3D renderer and its texture, the engine frame bracket with its drawn
 // check, the plain OpenGL loop that is the reference, and the camera link and leaves the world
-// cases build on. One benchmark program includes it once.
+// cases build on. The engine is given the triangles in Direct3D's pixel convention, so that it
+// draws the plain loop's picture pixel for pixel. One benchmark program includes it once.
 
 #include "bench/support/screen_link.h"
 #include "bench/support/side_by_side.h"
@@ -42,12 +43,16 @@ constexpr int kTexSize = 64;
 constexpr int kBuffers = 4;        // buffers hold at most 65535 vertices
 constexpr float kWorldDepth = 400; // camera distance of the world polygons
 constexpr int kLeafPolys = 64;     // polygons per leaf of the stand-in spatial tree
+// The device's offset from Direct3D's pixel centres (on whole pixels) to OpenGL's, in pixels.
+constexpr float kPixelCentre = 63.0f / 128.0f;
 
 struct Scene {
     zCRnd_D3D* rnd = nullptr;
     zCTex_D3D* texture = nullptr;
     unsigned glTexture = 0;
-    std::vector<d3d7::PlainGLVertex> verts; // 3 per triangle
+    std::vector<d3d7::PlainGLVertex> verts; // 3 per triangle, as the plain loop draws them
+    // The same in Direct3D's screen space: the device's pixel-centre shift puts them back on verts.
+    std::vector<d3d7::PlainGLVertex> engineVerts;
     zCVertexBuffer* buffers[kBuffers] = {};
     int bufferVerts[kBuffers] = {};
     zCMaterial* material = nullptr;
@@ -98,7 +103,7 @@ void MakeTriangles(std::vector<d3d7::PlainGLVertex>& out) {
 void SetScreenTransforms(Scene& s) {
     zCVertexTransform::ResetAll();
     for (int i = 0; i < kTriangles * 3; i++) {
-        const d3d7::PlainGLVertex& v = s.verts[size_t(i)];
+        const d3d7::PlainGLVertex& v = s.engineVerts[size_t(i)];
         zCVertexTransform* tr = zCVertexTransform::Get(s.polyVerts[size_t(i)]);
         tr->vertScrX = v.x;
         tr->vertScrY = v.y;
@@ -146,6 +151,11 @@ Scene* GetScene() {
     s.glTexture = d3d7::PlainGLCreateTextureStored(texels.data(), kTexSize, kTexSize, d3d7::kPlainGL565);
 
     MakeTriangles(s.verts);
+    s.engineVerts = s.verts;
+    for (d3d7::PlainGLVertex& v : s.engineVerts) {
+        v.x -= kPixelCentre;
+        v.y -= kPixelCentre;
+    }
 
     // Vertex buffers of screen vertices (x, y, z, 1/w, colour, u, v).
     const int perBuffer = kTriangles / kBuffers * 3;
@@ -155,7 +165,7 @@ Scene* GetScene() {
             !vb->Lock(zVBUFFER_LOCK_WRITEONLY))
             return nullptr;
         for (int i = 0; i < perBuffer; i++) {
-            const d3d7::PlainGLVertex& v = s.verts[size_t(b * perBuffer + i)];
+            const d3d7::PlainGLVertex& v = s.engineVerts[size_t(b * perBuffer + i)];
             const float rec[4] = {v.x, v.y, v.z, 1.0f};
             uint8_t* p = vb->basePtr + size_t(i) * vb->arrayStride;
             std::memcpy(p, rec, 16);
@@ -175,7 +185,7 @@ Scene* GetScene() {
         zCPolygon& p = s.polys[size_t(t)];
         p.AllocVerts(3);
         for (int k = 0; k < 3; k++) {
-            const d3d7::PlainGLVertex& v = s.verts[size_t(t * 3 + k)];
+            const d3d7::PlainGLVertex& v = s.engineVerts[size_t(t * 3 + k)];
             p.SetVertex(k, &s.polyVerts[size_t(t * 3 + k)]);
             p.feature[k]->lightDyn = zCOLOR(v.color);
             p.feature[k]->texu = v.u;
@@ -231,14 +241,6 @@ template <class Draw> void EngineFrame(Scene& s, Draw& draw) {
     d3d7::PlainGLFinish();
 }
 
-// One unpresented frame of draw reaches the back buffer (not the clear colour).
-template <class Draw> bool EngineDraws(Scene& s, Draw draw) {
-    draw();
-    const bool drawn = EngineFrameDrawn(s);
-    s.rnd->Vid_Blit(1);
-    return drawn;
-}
-
 void PlainGLFrame(Scene& s) {
     s.plain->DrawFrame();
 }
@@ -273,7 +275,7 @@ bool LiftTriangles(const Scene& s, const zCCamera& cam, bool staticLight, std::u
         zCPolygon& p = polys[size_t(t)];
         p.AllocVerts(3);
         for (int k = 0; k < 3; k++) {
-            const d3d7::PlainGLVertex& v = s.verts[size_t(t * 3 + k)];
+            const d3d7::PlainGLVertex& v = s.engineVerts[size_t(t * 3 + k)];
             zCVertex& vert = verts[size_t(t * 3 + k)];
             vert.position = zVEC3((v.x - cam.vpXCenter) * kWorldDepth * cam.viewDistXInv,
                                   (cam.vpYCenter - v.y) * kWorldDepth * cam.viewDistYInv, kWorldDepth);
