@@ -87,7 +87,9 @@ void SeedFiles(const std::string& target, const fs::path& dir, std::vector<std::
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(g_src / dir, ec); !ec && it != fs::end(it);
          it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
+        // an empty file ships as such (the effect editor's appended instances): nothing to seed
+        std::error_code sizeError;
+        if (!it->is_regular_file() || it->file_size(sizeError) == 0) continue;
         std::string ext = it->path().extension().string();
         for (char& c : ext)
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
