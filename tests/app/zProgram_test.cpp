@@ -2820,6 +2820,46 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     LeaveTheLevel();
 }
 
+// The barn's solid objects stop a character's sight (the rays that pass only what can be seen
+// through; the ladder lets them through between its rungs): the shut door hides the crawler on
+// the loft from the hero before the barn, where the way through the doorway would show it.
+TEST_F(ProgramTest, TheBarnsObjectsStopSightSoTheShutDoorHidesTheLoftsCrawler) {
+    ASSERT_NE(manager, nullptr);
+    oCGameLink& link = oCGameLink::S_Get();
+    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+    ASSERT_TRUE(link.HasHero());
+    ogame->enterWorldSimulation = 0;
+    SessionFramesUntil(link, 10, [] { return false; });
+    zCWorld* world = ogame->GetWorld();
+    constexpr int kSight = zRAYFLAG_IGNORE_TRANSP | zRAYFLAG_NO_CHARACTERS;
+    const zVEC3 middle(900, 0, 0);
+    for (const char* name :
+         {"BARN_DOOR", "BARN_CHEST", "BARN_FIRE", "LOFT_CHEST", "BARN_BED", "BARN_LEVER"}) {
+        SCOPED_TRACE(name);
+        zCVob* mob = world->SearchVobByName(zSTRING(name));
+        ASSERT_NE(mob, nullptr);
+        // level with its middle, from 150 towards the barn's middle
+        const zVEC3 centre = mob->GetBBox3DWorld().GetCenter();
+        zVEC3 away = middle - centre;
+        away.y = 0;
+        const zVEC3 start = centre + away * (150 / away.Length());
+        ASSERT_TRUE(world->TraceRayNearestHit(start, centre - start, static_cast<zCVob*>(nullptr), kSight));
+        EXPECT_EQ(world->traceRayReport.hitVob, mob);
+    }
+    oCNpc* hero = oCNpc::player;
+    auto* crawler = dynamic_cast<oCNpc*>(world->SearchVobByName("CRAWLER_LOFT"));
+    ASSERT_NE(crawler, nullptr);
+    auto* door = dynamic_cast<oCMobDoor*>(world->SearchVobByName("BARN_DOOR"));
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(door->GetState(), 0) << "shut";
+    hero->SetPositionWorld(zVEC3(0, 100, -250));
+    hero->SetOnFloor(hero->GetPositionWorld());
+    hero->SetHeadingYWorld(static_cast<zCVob*>(crawler));
+    hero->CollectFocusVob(1);
+    EXPECT_NE(hero->GetFocusVob(), crawler);
+    LeaveTheLevel();
+}
+
 // The barn's bed, used with the action key: the hero sits down on it and lies down (its state 1),
 // the scripts sleep him until the morning, he gets up and stands before it, the bed goes back to
 // its rest, and it takes him again for the next night.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the models of the barn's interactive objects as ASCII exports and model scripts: each
 object's mesh and node tree (NAME_BODY.ASC), its animations (NAME_MOVES.ASC) and its script
-(NAME.MDS, the visual the level names), with the textures into ../textures:
+(NAME.MDS, the visual the level names), with the textures into ../textures (24-bit, opaque):
 
   DOOR_BARN.MDS       the barn door: a leaf on the hinge node BIP01 DOOR, the places ZS_POS0_FRONT
                       (outside) and ZS_POS1_BACK (inside); 200 wide, it swings inwards by 90 degrees, so
@@ -249,8 +249,9 @@ def lever():
 
 def write_textures(folder):
     for name, rgb in TEXTURES.items():
+        # opaque: the objects stop rays that pass what can be seen through (a character's sight)
         write_tga(os.path.join(folder, name), 8, 8,
-                  lambda x, y, rgb=rgb: tuple(int(c * (0.85 + 0.15 * ((x + y) % 2))) for c in rgb) + (255,))
+                  lambda x, y, rgb=rgb: tuple(int(c * (0.85 + 0.15 * ((x + y) % 2))) for c in rgb), alpha=False)
 
 
 if __name__ == "__main__":

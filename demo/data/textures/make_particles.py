@@ -14,13 +14,20 @@ import os
 import struct
 
 
-def write_tga(path, width, height, pixel):
-    header = struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 0x28)
+def write_tga(path, width, height, pixel, alpha=True):
+    """pixel(x, y) gives (r, g, b, a); without alpha a 24-bit file of (r, g, b): an opaque texture
+    (the engine takes every 32-bit one for a texture with alpha, which opaque-only rays pass)."""
+    header = struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32 if alpha else 24,
+                         0x28 if alpha else 0x20)
     body = bytearray()
     for y in range(height):
         for x in range(width):
-            r, g, b, a = pixel(x, y)
-            body += bytes((b, g, r, a))
+            if alpha:
+                r, g, b, a = pixel(x, y)
+                body += bytes((b, g, r, a))
+            else:
+                r, g, b = pixel(x, y)
+                body += bytes((b, g, r))
     with open(path, 'wb') as f:
         f.write(header + body)
 
