@@ -417,6 +417,14 @@ protected:
         sysCommandLine = savedCommandLine;
         zFILE::FlushDirectoryCache();
     }
+    // A new game in the second level, the world's simulation held (the test runs the frames it
+    // needs); false without a hero.
+    static bool EnterTheSecondLevel() {
+        oCGameLink::S_Get().LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
+        if (!oCGameLink::S_Get().HasHero()) return false;
+        ogame->enterWorldSimulation = 0;
+        return true;
+    }
     // The level a test played goes, with the hero and the camera: the next test starts from the
     // start screen.
     static void LeaveTheLevel() {
@@ -2647,9 +2655,7 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
     ASSERT_TRUE(link.HasSession());
-    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
-    ASSERT_TRUE(link.HasHero());
-    ogame->enterWorldSimulation = 0;
+    ASSERT_TRUE(EnterTheSecondLevel());
     oCNpc* hero = oCNpc::player;
     oCWorld* world = ogame->GetGameWorld();
     struct Row {
@@ -2826,9 +2832,7 @@ TEST_F(ProgramTest, InTheSecondLevelTheHeroUsesTheBarnsObjectsAndASaveKeepsTheir
 TEST_F(ProgramTest, TheBarnsObjectsStopSightSoTheShutDoorHidesTheLoftsCrawler) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
-    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
-    ASSERT_TRUE(link.HasHero());
-    ogame->enterWorldSimulation = 0;
+    ASSERT_TRUE(EnterTheSecondLevel());
     SessionFramesUntil(link, 10, [] { return false; });
     zCWorld* world = ogame->GetWorld();
     constexpr int kSight = zRAYFLAG_IGNORE_TRANSP | zRAYFLAG_NO_CHARACTERS;
@@ -2860,17 +2864,12 @@ TEST_F(ProgramTest, TheBarnsObjectsStopSightSoTheShutDoorHidesTheLoftsCrawler) {
     LeaveTheLevel();
 }
 
-// The barn's bed, used with the action key: the hero sits down on it and lies down (its state 1),
-// the scripts sleep him until the morning, he gets up and stands before it, the bed goes back to
-// its rest, and it takes him again for the next night.
 // A character saved standing on the barn's bed, the hero or another, is loaded at one of the bed's
 // places for its users, on the barn's floor, not on top of it.
 TEST_F(ProgramTest, ACharacterSavedStandingOnTheBedLoadsAtItsPlaceBeside) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
-    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
-    ASSERT_TRUE(link.HasHero());
-    ogame->enterWorldSimulation = 0;
+    ASSERT_TRUE(EnterTheSecondLevel());
     SessionFramesUntil(link, 20, [] { return false; });
     auto* bed = dynamic_cast<oCMobBed*>(ogame->GetGameWorld()->SearchVobByName("BARN_BED"));
     ASSERT_NE(bed, nullptr);
@@ -2922,13 +2921,14 @@ TEST_F(ProgramTest, ACharacterSavedStandingOnTheBedLoadsAtItsPlaceBeside) {
     LeaveTheLevel();
 }
 
+// The barn's bed, used with the action key: the hero sits down on it and lies down (its state 1),
+// the scripts sleep him until the morning, he gets up and stands before it, the bed goes back to
+// its rest, and it takes him again for the next night.
 TEST_F(ProgramTest, TheBarnsBedLaysTheHeroDownAndTakesHimAgainForTheNextNight) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
     ASSERT_TRUE(link.HasSession());
-    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
-    ASSERT_TRUE(link.HasHero());
-    ogame->enterWorldSimulation = 0;
+    ASSERT_TRUE(EnterTheSecondLevel());
     oCNpc* hero = oCNpc::player;
     auto* bed = dynamic_cast<oCMobBed*>(ogame->GetGameWorld()->SearchVobByName("BARN_BED"));
     ASSERT_NE(bed, nullptr);
@@ -3041,9 +3041,7 @@ struct tPressedKeys : tMobKeys {
 TEST_F(ProgramTest, ARefusedUseOfTheBarnsObjectsIsToldOnTheScreenOncePerPress) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
-    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
-    ASSERT_TRUE(link.HasHero());
-    ogame->enterWorldSimulation = 0;
+    ASSERT_TRUE(EnterTheSecondLevel());
     oCNpc* hero = oCNpc::player;
     zCWorld* world = ogame->GetWorld();
     zCView* shown = ogame->GetDialogView(oCGame::GAME_VIEW_SCREEN);
@@ -3116,9 +3114,7 @@ TEST_F(ProgramTest, ARefusedUseOfTheBarnsObjectsIsToldOnTheScreenOncePerPress) {
 TEST_F(ProgramTest, TheHeroPicksTheBarnDoorByItsCombinationAndSneaks) {
     ASSERT_NE(manager, nullptr);
     oCGameLink& link = oCGameLink::S_Get();
-    link.LoadGame(SAVEGAME_SLOT_NEW, "DEMO_LEVEL2.YRV");
-    ASSERT_TRUE(link.HasHero());
-    ogame->enterWorldSimulation = 0;
+    ASSERT_TRUE(EnterTheSecondLevel());
     oCNpc* hero = oCNpc::player;
     auto* human = dynamic_cast<oCAIHuman*>(hero->GetAnictrl());
     ASSERT_NE(human, nullptr);
