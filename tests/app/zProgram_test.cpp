@@ -2861,6 +2861,11 @@ TEST_F(ProgramTest, TheBarnsObjectsStopSightSoTheShutDoorHidesTheLoftsCrawler) {
     hero->SetHeadingYWorld(static_cast<zCVob*>(crawler));
     hero->CollectFocusVob(1);
     EXPECT_NE(hero->GetFocusVob(), crawler);
+    // the doorway without the door shows it
+    door->SetShowVisual(0);
+    hero->CollectFocusVob(1);
+    EXPECT_EQ(hero->GetFocusVob(), crawler);
+    door->SetShowVisual(1);
     LeaveTheLevel();
 }
 
