@@ -223,18 +223,17 @@ void zCWorld::LightWorldStaticCompiled() {
             std::vector<char> later(static_cast<std::size_t>(mesh->numPoly), 0);
             std::atomic<bool> anyLater{false}; // mostly none: every shadow was found above
             zStaticLightJobs::ParallelFor(mesh->numPoly, [&](int begin, int end) {
+                bool some = false;
                 for (int i = begin; i < end; ++i) {
                     zCPolygon* poly = mesh->SharePoly(i);
-                    if (ShadowsKnown(poly, light, pos, directional))
+                    if (ShadowsKnown(poly, light, pos, directional)) {
                         LightPolyStatic(poly, light, pos, zMAT4::s_identity, this);
-                    else
+                    } else {
                         later[i] = 1;
-                }
-                for (int i = begin; i < end; ++i)
-                    if (later[i]) {
-                        anyLater.store(true, std::memory_order_relaxed);
-                        break;
+                        some = true;
                     }
+                }
+                if (some) anyLater.store(true, std::memory_order_relaxed);
             });
             if (anyLater.load(std::memory_order_relaxed))
                 for (int i = 0; i < mesh->numPoly; ++i)

@@ -70,21 +70,30 @@ inline bool LightKept(const zCPolygon* poly, bool keepable) {
     if (m->polyCornersComplete) PackCorners(poly, m, place, kept);
 }
 
-// zCPolyRender::RenderPoly in the active tree's frame for a polygon of a leaf at its place,
-// neither portal nor occluder, not yet drawn in this frame, where the device transforms.
-[[gnu::always_inline]] inline void RenderPolyQueued(zCPolygon* poly, int place, bool keepable) {
+// The first steps of zCPolyRender::RenderPoly: a back face (tested when asked) is stamped drawn
+// and marked to be relit once it turns round (false); any other polygon is morphed where its
+// material waves, lit unless it keeps its light (relit: its light made anew) and stamped.
+[[gnu::always_inline]] inline bool FaceAndLight(zCPolygon* poly, bool backFaces, bool lightmapped,
+                                                bool keepable, bool& relit) {
     const zTPlane& pl = poly->polyPlane;
-    if (pl.normal * zCCamera::activeCamPos <= pl.distance) {
+    if (backFaces && pl.normal * zCCamera::activeCamPos <= pl.distance) {
         poly->flags.mustRelight = 1;
         poly->lastTimeDrawn = bspFrameCtr;
-        return;
+        return false;
     }
     if (zCWorld::s_bWaveAnisEnabled && poly->material && poly->material->waveMode != 0)
         zCPolyRender::ApplyMorphing(poly);
-    const bool relit = !LightKept(poly, keepable) &&
-                       zCPolyRender::LightClippedPoly(poly, bspRender.activeTree->lightmapped ? 0 : 1);
+    relit = !LightKept(poly, keepable) && zCPolyRender::LightClippedPoly(poly, lightmapped ? 0 : 1);
     poly->lastTimeDrawn = bspFrameCtr;
-    QueuePoly(poly, true, place, !relit);
+    return true;
+}
+
+// zCPolyRender::RenderPoly in the active tree's frame for a polygon of a leaf at its place,
+// neither portal nor occluder, not yet drawn in this frame, where the device transforms.
+[[gnu::always_inline]] inline void RenderPolyQueued(zCPolygon* poly, int place, bool keepable) {
+    bool relit = false;
+    if (FaceAndLight(poly, true, bspRender.activeTree->lightmapped, keepable, relit))
+        QueuePoly(poly, true, place, !relit);
 }
 
 } // namespace zPolyQueue

@@ -166,16 +166,10 @@ int zCPolyRender::RenderPoly(zCPolygon* poly, int clipFlags, int place) {
     if (poly->lastTimeDrawn == bspFrameCtr) return 0;
     zCCamera* cam = zCCamera::activeCam;
     if (!cam) return 0;
-    const zTPlane& pl = poly->polyPlane;
-    if (poly->flags.portalType == 0 && pl.normal * zCCamera::activeCamPos <= pl.distance) {
-        poly->flags.mustRelight = 1;
-        poly->lastTimeDrawn = bspFrameCtr;
-        return 0;
-    }
-    if (zCWorld::s_bWaveAnisEnabled && poly->material && poly->material->waveMode != 0) ApplyMorphing(poly);
-    const int lightmapped = bspRender.activeTree ? bspRender.activeTree->lightmapped : 1;
-    const bool relit = LightClippedPoly(poly, lightmapped ? 0 : 1) != 0;
-    poly->lastTimeDrawn = bspFrameCtr;
+    const bool lightmapped = bspRender.activeTree ? bspRender.activeTree->lightmapped : true;
+    bool relit = false;
+    const bool backFaces = poly->flags.portalType == 0;
+    if (!zPolyQueue::FaceAndLight(poly, backFaces, lightmapped, zPolyQueue::LightKeepable(), relit)) return 0;
 
     // within the tree's frame the renderer's path was found once
     const bool tnl = bspRender.activeTree ? bspRender.rendererTNL != 0 : RendererTNL();

@@ -480,8 +480,8 @@ void RenderNodeOutdoor(zCBspLeaf* leaf, int clipFlags) {
     const bool placed = base >= 0 && base + num <= std::ptrdiff_t(cache.NumPlaces());
     auto place = [&](int i) { return placed ? base + i : std::ptrdiff_t(-1); };
     // Fetching a leaf's polygons only once it is reached leaves its first ones to wait (a leaf
-    // holds from a few to about a hundred). The next leaf's list and places are asked for now, its polygons
-    // halfway through this leaf.
+    // holds from a few to about a hundred). The next leaf's list and places are asked for now,
+    // its polygons halfway through this leaf.
     const zCBspLeaf* next = NextLeafInWalk(leaf, zCCamera::activeCamPos);
     const int nextNum = next && next->polyList ? std::min(next->numPolys, kPolyAhead) : 0;
     if (nextNum > 0) {
