@@ -434,6 +434,29 @@ protected:
     }
 };
 
+// An object as an ASCII archive's text (brief header; saveGame as a save writes it).
+std::string AsciiText(zCObject* object, int saveGame = 0) {
+    zCArchiver* arc =
+        zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
+    arc->WriteObject(object);
+    arc->Close();
+    zSTRING text;
+    arc->GetBufferString(text);
+    arc->Release();
+    return text.ToStdString();
+}
+
+// The object an archive's text holds (null: none read).
+zCObject* ReadBack(const std::string& data) {
+    zCArchiveStreamMemory stream(data.data(), data.size());
+    zCArchiver* in = zarcFactory.CreateArchiverRead(&stream);
+    if (!in) return nullptr;
+    zCObject* back = in->ReadObject();
+    in->Close();
+    in->Release();
+    return back;
+}
+
 TEST_F(ProgramTest, EveryHookAndServiceIsInstalled) {
     ASSERT_NE(manager, nullptr);
     for (const HookRow& row : kHooks) {
@@ -1011,14 +1034,9 @@ TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheD
         wait->SetCommand(new oCMsgState(oCMsgState::EV_WAIT, 300.0f));
         step->InsertBlock(wait, 0);
         cs->InsertBlock(step, 0);
-        zCArchiver* arc = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
-        arc->WriteObject(cs);
-        arc->Close();
-        zSTRING bytes;
-        arc->GetBufferString(bytes);
-        arc->Release();
+        const std::string bytes = AsciiText(cs);
         cs->Release();
-        testsupport::WriteFileBytes(root + "/data/scripts/content/cutscene/ALDO_WAITS.CS", bytes.ToStdString());
+        testsupport::WriteFileBytes(root + "/data/scripts/content/cutscene/ALDO_WAITS.CS", bytes);
         zFILE::FlushDirectoryCache();
     }
     auto* ctx = new zCCSCutsceneContext(zSTRING("ALDO_WAITS.CS"));
@@ -1108,17 +1126,8 @@ TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheD
     auto* again = new zCCSManager;
     again->LibLoad(zCCSManager::zLIB_BINARY);
     ASSERT_EQ(again->GetLibrary()->GetNum(), lib->GetLibrary()->GetNum());
-    auto unitText = [](zCCSBlock* b) {
-        zCArchiver* arc = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
-        arc->WriteObject(b);
-        arc->Close();
-        zSTRING text;
-        arc->GetBufferString(text);
-        arc->Release();
-        return text.ToStdString();
-    };
     for (int i = 0; i < lib->GetLibrary()->GetNum(); ++i)
-        EXPECT_EQ(unitText(again->LibGet(i)), unitText(lib->LibGet(i))) << i;
+        EXPECT_EQ(AsciiText(again->LibGet(i)), AsciiText(lib->LibGet(i))) << i;
     again->Release();
     lib->Release();
 
@@ -1519,20 +1528,9 @@ TEST_F(ProgramTest, EveryKindOfInteractiveObjectIsRegisteredAndReadBackAsItself)
         // a level file's object comes back as its own class
         zCObject* made = def->CreateNewInstance();
         ASSERT_NE(made, nullptr);
-        zCArchiver* out = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
-        out->WriteObject(made);
-        out->Close();
-        zSTRING text;
-        out->GetBufferString(text);
-        out->Release();
+        const std::string data = AsciiText(made);
         made->Release();
-        const std::string data = text.ToStdString();
-        zCArchiveStreamMemory stream(data.data(), data.size());
-        zCArchiver* in = zarcFactory.CreateArchiverRead(&stream);
-        ASSERT_NE(in, nullptr);
-        zCObject* back = in->ReadObject();
-        in->Close();
-        in->Release();
+        zCObject* back = ReadBack(data);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->_GetClassDef(), def);
         back->Release();
@@ -3360,20 +3358,9 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
         zCObject* made = def->CreateNewInstance();
         EXPECT_EQ(made == nullptr, c.abstract);
         if (!made) continue;
-        zCArchiver* out = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, 1, zARC_FLAG_WRITE_BRIEF_HEADER);
-        out->WriteObject(made);
-        out->Close();
-        zSTRING text;
-        out->GetBufferString(text);
-        out->Release();
+        const std::string data = AsciiText(made, 1);
         made->Release();
-        const std::string data = text.ToStdString();
-        zCArchiveStreamMemory stream(data.data(), data.size());
-        zCArchiver* in = zarcFactory.CreateArchiverRead(&stream);
-        ASSERT_NE(in, nullptr);
-        zCObject* back = in->ReadObject();
-        in->Close();
-        in->Release();
+        zCObject* back = ReadBack(data);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->_GetClassDef(), def);
         back->Release();
