@@ -223,6 +223,16 @@ public:
     zCVob* camVob = nullptr; // no reference
     zCAICamera* camAI = nullptr;
     zCPathSearch* pathSearch = nullptr;
+    // What the following camera's rays pass: the target, and the colliding vobs whose boxes hold
+    // its position (a creature standing over the hero lying on the ground), which every ray from
+    // him would meet at once and so pull the camera into his body. Noted by each Update, and for
+    // a new target on first use; no references.
+    zCArray<zCVob*> rayPassVobs;
+    void NoteRayPassVobs();
+    const zCArray<zCVob*>* RayPassVobs() {
+        if (rayPassVobs.GetNum() == 0 || rayPassVobs[0] != target) NoteRayPassVobs();
+        return &rayPassVobs;
+    }
 
     // ---- interpolation and way points (zAICamera_Interpolate.cpp) ----
     // Moves and turns the camera vob one frame toward the result (only the camera position

@@ -73,7 +73,7 @@ void zCMovementTracker::StoreWayPoints(int which) {
             int hit = 0;
             if (world) {
                 if (camAI) ++camAI->raysCast;
-                hit = world->TraceRayFirstHit(camPos, p - camPos, target, followTraceFlags);
+                hit = world->TraceRayFirstHit(camPos, p - camPos, RayPassVobs(), followTraceFlags);
             }
             if (!hit) store(ring, p);
         }

@@ -105,6 +105,25 @@ void zCMovementTracker::SetCamPos(const zVEC3& pos) {
     if (messages & zCAMMSG_RESET) ResetWayPoints(pos, zWAYPOINT_CAM);
 }
 
+void zCMovementTracker::NoteRayPassVobs() {
+    rayPassVobs.EmptyList();
+    if (!target) return;
+    rayPassVobs.InsertEnd(target);
+    zCWorld* world = target->GetHomeWorld();
+    if (!world) return;
+    const zVEC3 at = target->GetPositionWorld();
+    zTBBox3D probe;
+    probe.mins = at - zVEC3(1, 1, 1);
+    probe.maxs = at + zVEC3(1, 1, 1);
+    zCArray<zCVob*> around;
+    world->GetBspTree().CollectVobsInBBox3D(around, probe);
+    for (int i = 0; i < around.GetNum(); ++i) {
+        zCVob* v = around[i];
+        // the rays meet only colliding vobs
+        if (v != target && v->GetCollDetDyn() && v->GetBBox3DWorld().IsTrivIn(at)) rayPassVobs.InsertEnd(v);
+    }
+}
+
 void zCMovementTracker::CalcPlayerPose() {
     if (!target) return;
     if (!target->GetTrafoObjToWorld().IsUpper3x3Orthonormal()) {
@@ -200,6 +219,7 @@ void zCMovementTracker::Update() {
     frameTime = ztimer.GetFrameTimeF() * 0.001f;
     if (factor != 0) frameTime /= factor;
     if (frameTime == 0) return;
+    NoteRayPassVobs();
     UpdateCamPos(camVob->GetPositionWorld());
     UpdateWayPoint(zWAYPOINT_CAM);
     camTrafo = camVob->GetTrafoObjToWorld();
@@ -214,7 +234,7 @@ void zCMovementTracker::Update() {
     const zVEC3 end = headPos + playerPose.GetAtVector() * far;
     if (camAI) ++camAI->raysCast;
     zCWorld* world = camVob->GetHomeWorld();
-    if (world && world->TraceRayNearestHit(headPos, end - headPos, target, followTraceFlags)) {
+    if (world && world->TraceRayNearestHit(headPos, end - headPos, RayPassVobs(), followTraceFlags)) {
         const zVEC3 hit = world->traceRayReport.hitPoint;
         zVEC3 back = headPos - hit;
         lookAtPos = hit + back.NormalizeSafe();

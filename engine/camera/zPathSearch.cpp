@@ -49,10 +49,17 @@ void zCPathSearch::CountRay() const {
     if (camAI) ++camAI->raysCast;
 }
 
+const zCArray<zCVob*>* zCPathSearch::PassVobs() {
+    if (tracker && tracker->target == target) return tracker->RayPassVobs();
+    targetOnly.EmptyList();
+    if (target) targetOnly.InsertEnd(target);
+    return &targetOnly;
+}
+
 int zCPathSearch::RayBlocked(const zVEC3& from, const zVEC3& to) {
     if (!world) return 0;
     CountRay();
-    if (!world->TraceRayFirstHit(from, to - from, target, followTraceFlags)) return 0;
+    if (!world->TraceRayFirstHit(from, to - from, PassVobs(), followTraceFlags)) return 0;
     zCVob* hit = world->traceRayReport.hitVob;
     return (!hit || !IsVobIgnorable(hit)) ? 1 : 0;
 }

@@ -270,6 +270,9 @@ private:
     void CountRay() const;
     // A hit that blocks the camera: one on the level or on a vob that is not ignorable.
     int RayBlocked(const zVEC3& from, const zVEC3& to);
+    // What the rays pass: the tracker's list for the target (the target and what holds it), or
+    // the target alone.
+    const zCArray<zCVob*>* PassVobs();
     // The last valid way point of a body ring (head 2, left 3, right 4).
     zVEC3 LastValidWayPoint(int kind) const;
     // Stores the state's score (and pose, lerp mode as asked) at its found coordinates.
@@ -277,6 +280,7 @@ private:
 
     std::unique_ptr<zCRayCache> playerRayCache;  // rays from the player
     std::unique_ptr<zCRayCache> camPathRayCache; // the camera-path ray
+    zCArray<zCVob*> targetOnly;
 };
 
 // 1 when camera rays may pass through the vob (transparent, thin or small); null: 0.

@@ -212,7 +212,7 @@ int zCPathSearch::FES_PlayerInvisible_Moved(zCArray<zSEvasionSearchDesc>& list) 
         } body[3] = {
             {&t.leftShoulderPos, kWayLeft}, {&t.rightShoulderPos, kWayRight}, {&t.headPos, kWayHead}};
         for (const auto& b : body)
-            if (world->TraceRayFirstHit(*b.point, t.camPos - *b.point, target, followTraceFlags)) {
+            if (world->TraceRayFirstHit(*b.point, t.camPos - *b.point, PassVobs(), followTraceFlags)) {
                 failed = b.point, kind = b.kind;
                 break;
             }

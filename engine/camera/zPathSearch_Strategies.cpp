@@ -101,7 +101,7 @@ int zCSphereCoordsCache::GetSphereCoordLazy(const float& azimuth, const float& e
             search->CountRay();
             ++numDirectionRays;
             zCWorld* w = search->world;
-            if (w->TraceRayNearestHit(t.playerPos, dir * len, search->target, followTraceFlags)) {
+            if (w->TraceRayNearestHit(t.playerPos, dir * len, search->PassVobs(), followTraceFlags)) {
                 zCVob* hit = w->traceRayReport.hitVob;
                 if (!hit || !IsVobIgnorable(hit))
                     free2 = std::max(1.0f, (w->traceRayReport.hitPoint - t.playerPos).Length2());

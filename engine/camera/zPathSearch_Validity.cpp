@@ -76,7 +76,7 @@ int zCPathSearch::IsPointValid(const zVEC3& p, int bits, zTPoseFailReason& reaso
         DrawClipLine(from, p, color);
         if (!world) return false;
         if (count) CountRay();
-        return world->TraceRayFirstHitCache(from, p - from, target, followTraceFlags, playerRayCache.get()) !=
+        return world->TraceRayFirstHitCache(from, p - from, PassVobs(), followTraceFlags, playerRayCache.get()) !=
                0;
     };
 
@@ -161,7 +161,7 @@ int zCPathSearch::AdjustCenterSphere(zVEC3& p, const zVEC3& c, float r) {
     const zVEC3 probe = p + u * r;
     DrawClipLine(p, c, GFX_PALEGREEN);
     CountRay();
-    if (!world->TraceRayNearestHit(c, probe - c, target, followTraceFlags)) return 0;
+    if (!world->TraceRayNearestHit(c, probe - c, PassVobs(), followTraceFlags)) return 0;
     zCVob* hitVob = world->traceRayReport.hitVob;
     if (hitVob && IsVobIgnorable(hitVob)) return 1;
     const zVEC3 h = world->traceRayReport.hitPoint;

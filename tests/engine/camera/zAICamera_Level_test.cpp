@@ -111,11 +111,13 @@ protected:
         return p.x > b.mins.x - grow && p.x < b.maxs.x + grow && p.y > b.mins.y - grow &&
                p.y < b.maxs.y + grow && p.z > b.mins.z - grow && p.z < b.maxs.z + grow;
     }
-    // Whether the segment from the camera to the focus point crosses a level polygon or a box.
+    // Whether the segment from the camera to the focus point crosses a level polygon or a box
+    // (not one that holds the focus point: nothing sees past that).
     bool FocusHidden(const std::vector<zCVob*>& blockers) {
         const zVEC3 c = Cam(), f = tracker->playerPos;
         if (world->TraceRayFirstHit(c, f - c, hero, zRAYFLAG_NO_VOBS)) return true;
         for (zCVob* v : blockers) {
+            if (Inside(v->GetBBox3DWorld(), f, 0)) continue;
             zVEC3 hit;
             if (v->GetBBox3DWorld().TraceRay(c, f - c, hit) || Inside(v->GetBBox3DWorld(), c, 0)) return true;
         }
@@ -124,9 +126,10 @@ protected:
     std::vector<SkinnedBody*> bodies;
 };
 
-// Where the mode's place behind the hero is walled off, taken by a creature or in a corner, the
-// camera comes to rest where it sees the hero whole from outside every body: never in his head
-// or middle, never inside the creature, never looking away over his shoulder.
+// Where the mode's place behind the hero is walled off, taken by a creature or in a corner, or a
+// creature stands over him, the camera comes to rest where it sees the hero whole from outside
+// every body: never in his head or middle, never inside the creature, never looking away over his
+// shoulder.
 TEST_F(TightSpot, TheCameraSwingsRoundTheHeroToAPlaceThatSeesHim) {
     struct Case {
         const char* what;
@@ -142,6 +145,9 @@ TEST_F(TightSpot, TheCameraSwingsRoundTheHeroToAPlaceThatSeesHim) {
         {"a creature between camera and hero", zVEC3(0, kStandY, -1000), 0, zVEC3(0, 70, -1180),
          zVEC3(60, 70, 80), false},
         {"backed into a creature", zVEC3(0, kStandY, -1000), 0, zVEC3(0, 70, -1130), zVEC3(60, 70, 70),
+         false},
+        // knocked down, the creature over him: its box holds his focus point
+        {"a creature standing over him", zVEC3(0, kStandY, -1000), 0, zVEC3(0, 70, -1020), zVEC3(60, 70, 80),
          false},
         // last: its wall stays
         {"backed into a corner", zVEC3(kWallX - 45, kStandY, -645), -135, none, none, true},
