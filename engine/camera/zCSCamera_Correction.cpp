@@ -91,9 +91,7 @@ int zCCSCamera::IsPointNearWall(const zVEC3& point) {
     if (!world || !world->compiled) return 0;
     const float r = kCamSphereDiameter * 0.5f;
     const float e = 1.29999995f * r;
-    zTBBox3D box;
-    box.mins = point - zVEC3(e, e, e);
-    box.maxs = point + zVEC3(e, e, e);
+    const zTBBox3D box = zTBBox3D::Around(point, zVEC3(e, e, e));
     zCPolygon** polys = nullptr;
     int count = 0;
     if (!world->GetBspTree().CollectPolysInBBox3D(box, polys, count) || count <= 0 || !polys) return 0;

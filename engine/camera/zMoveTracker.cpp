@@ -112,9 +112,7 @@ void zCMovementTracker::NoteRayPassVobs() {
     zCWorld* world = target->GetHomeWorld();
     if (!world) return;
     const zVEC3 at = target->GetPositionWorld();
-    zTBBox3D probe;
-    probe.mins = at - zVEC3(1, 1, 1);
-    probe.maxs = at + zVEC3(1, 1, 1);
+    const zTBBox3D probe = zTBBox3D::Around(at, zVEC3(1, 1, 1));
     zCArray<zCVob*> around;
     world->GetBspTree().CollectVobsInBBox3D(around, probe);
     for (int i = 0; i < around.GetNum(); ++i) {

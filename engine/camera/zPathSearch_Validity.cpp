@@ -135,9 +135,7 @@ int zCPathSearch::IsPointValid(const zVEC3& p, int bits, zTPoseFailReason& reaso
 int zCPathSearch::IsPointNearWall(const zVEC3& p) {
     if (!collisionEnabled || !world || !world->compiled) return 0;
     const float r = CAMSPHERE_DIAMETER * 0.5f;
-    zTBBox3D box;
-    box.mins = p - zVEC3(1.3f * r, 1.3f * r, 1.3f * r);
-    box.maxs = p + zVEC3(1.3f * r, 1.3f * r, 1.3f * r);
+    const zTBBox3D box = zTBBox3D::Around(p, zVEC3(1.3f * r, 1.3f * r, 1.3f * r));
     zCPolygon** polys = nullptr;
     int n = 0;
     if (!world->GetBspTree().CollectPolysInBBox3D(box, polys, n) || n == 0) return 0;
@@ -188,9 +186,7 @@ int zCPathSearch::CorrectPosForNearClip(zVEC3& p) {
     zCPolygon** polys = nullptr;
     int count = 0;
     if (w && w->compiled) {
-        zTBBox3D box;
-        box.mins = p - zVEC3(1.4f * r, 1.4f * r, 1.4f * r);
-        box.maxs = p + zVEC3(1.4f * r, 1.4f * r, 1.4f * r);
+        const zTBBox3D box = zTBBox3D::Around(p, zVEC3(1.4f * r, 1.4f * r, 1.4f * r));
         if (!w->GetBspTree().CollectPolysInBBox3D(box, polys, count)) count = 0;
     }
     zTBSphere3D sphere;

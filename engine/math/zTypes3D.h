@@ -207,6 +207,13 @@ public:
 // Axis-aligned box; intervals are closed, so boxes that only touch overlap.
 class zTBBox3D {
 public:
+    // The box reaching half on each axis from centre.
+    static zTBBox3D Around(const zVEC3& centre, const zVEC3& half) {
+        zTBBox3D b;
+        b.mins = centre - half;
+        b.maxs = centre + half;
+        return b;
+    }
     // The empty box: minimum 3.4028235e38, maximum -3.4028235e38 on every axis.
     void Init();
     // The largest possible box.

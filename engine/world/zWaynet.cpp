@@ -83,9 +83,7 @@ int zCVobSpot::IsAvailable(zCVob* vob) {
     zCWorld* w = GetHomeWorld();
     if (!w) return 0;
     const zVEC3 p = GetPositionWorld();
-    zTBBox3D box;
-    box.mins = p - zVEC3(50, 100, 50);
-    box.maxs = p + zVEC3(50, 100, 50);
+    const zTBBox3D box = zTBBox3D::Around(p, zVEC3(50, 100, 50));
     zCArray<zCVob*> found;
     w->GetBspTree().CollectVobsInBBox3D(found, box);
     if (occupant && found.IsInList(occupant)) return occupant == vob ? 1 : 0;

@@ -449,9 +449,7 @@ void zCWorld::LightPolyStatic(zCPolygon* poly, zCVobLight* light, const zVEC3& l
             if (sector && sector->HasManyBigPortals()) {
                 bool outdoorPartner = false;
                 if (world && world->GetBspTree().GetRoot()) {
-                    zTBBox3D box;
-                    box.mins = p - zVEC3(1, 1, 1);
-                    box.maxs = p + zVEC3(1, 1, 1);
+                    const zTBBox3D box = zTBBox3D::Around(p, zVEC3(1, 1, 1));
                     std::vector<zCPolygon*> found;
                     world->GetBspTree().CollectPolysInBBox3DShared(box, found);
                     for (std::size_t k = 0; k < found.size() && !outdoorPartner; ++k)
@@ -483,9 +481,7 @@ void zCWorld::SmoothSectorBorder(zCPolygon* poly, zCWorld* world) {
     std::vector<zCPolygon*> found;
     for (int v = 0; v < poly->GetNumPolyVert(); ++v) {
         const zVEC3 p = poly->vertex[v]->position;
-        zTBBox3D box;
-        box.mins = p - zVEC3(10, 10, 10);
-        box.maxs = p + zVEC3(10, 10, 10);
+        const zTBBox3D box = zTBBox3D::Around(p, zVEC3(10, 10, 10));
         found.clear();
         tree.CollectPolysInBBox3DShared(box, found);
         for (std::size_t k = 0; k < found.size(); ++k) {

@@ -339,18 +339,14 @@ void oCGame::UpdatePlayerStatus() {
 void oCGame::ShowFreePoints() {
     if (!showFreePoints || !cameraVob || !world || !camera || !screen) return;
     const zVEC3 c = cameraVob->GetPositionWorld();
-    zTBBox3D box;
-    box.mins = c - zVEC3(3000, 3000, 3000);
-    box.maxs = c + zVEC3(3000, 3000, 3000);
+    const zTBBox3D box = zTBBox3D::Around(c, zVEC3(3000, 3000, 3000));
     zCArray<zCVob*> found;
     world->GetBspTree().CollectVobsInBBox3D(found, box);
     for (zCVob* vob : found) {
         auto* spot = dynamic_cast<zCVobSpot*>(vob);
         if (!spot) continue;
         const zVEC3 p = spot->GetPositionWorld();
-        zTBBox3D mark;
-        mark.mins = p - zVEC3(50, 100, 50);
-        mark.maxs = p + zVEC3(50, 100, 50);
+        const zTBBox3D mark = zTBBox3D::Around(p, zVEC3(50, 100, 50));
         mark.Draw(spot->IsAvailable(oCNpc::player) ? GFX_YELLOW : GFX_RED);
         const zVEC3 cs = camera->GetTransform(zCAM_TRAFO_VIEW) * p;
         if (cs.z > 0 && cs.z < 1000) {

@@ -490,9 +490,7 @@ void zCBspTree::DescribeTree() const {
 
 void zCBspTree::UpdateVertexDependencies(zCVertex* vertex) {
     if (!vertex) return;
-    zTBBox3D box;
-    box.mins = vertex->position - zVEC3(1, 1, 1);
-    box.maxs = vertex->position + zVEC3(1, 1, 1);
+    const zTBBox3D box = zTBBox3D::Around(vertex->position, zVEC3(1, 1, 1));
     zCPolygon** polys = nullptr;
     int count = 0;
     if (!CollectPolysInBBox3D(box, polys, count)) return;

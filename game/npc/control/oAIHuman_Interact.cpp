@@ -104,9 +104,7 @@ int oCAIHuman::StandActions() {
         if (!npc->CanCarry(item)) return 0;
         if (zCWorld* world = item->GetHomeWorld()) {
             const zVEC3 at = item->GetPositionWorld();
-            zTBBox3D box;
-            box.mins = at - zVEC3(50, 100, 50);
-            box.maxs = at + zVEC3(50, 100, 50);
+            const zTBBox3D box = zTBBox3D::Around(at, zVEC3(50, 100, 50));
             zCArray<zCVob*> found;
             world->GetBspTree().CollectVobsInBBox3D(found, box);
             for (zCVob* vob : found) {

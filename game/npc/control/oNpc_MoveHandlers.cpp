@@ -138,9 +138,7 @@ int oCNpc::EV_AlignToFP(oCMsgMovement* msg) {
         zCWorld* world = GetHomeWorld();
         if (!world) return 1;
         const zVEC3 own = GetPositionWorld();
-        zTBBox3D box;
-        box.mins = own - zVEC3(100, 100, 100);
-        box.maxs = own + zVEC3(100, 100, 100);
+        const zTBBox3D box = zTBBox3D::Around(own, zVEC3(100, 100, 100));
         zCArray<zCVob*> found;
         world->GetBspTree().CollectVobsInBBox3D(found, box);
         zCVob* held = nullptr;

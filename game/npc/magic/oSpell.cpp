@@ -198,9 +198,7 @@ void oCSpell::BuildTargetList(zCArray<zCVob*>& list) {
     if (!world || !caster) return;
     const zVEC3 c = caster->GetPositionWorld();
     const float r = static_cast<float>(script.targetRangeCm);
-    zTBBox3D box;
-    box.mins = c - zVEC3(r, r, r);
-    box.maxs = c + zVEC3(r, r, r);
+    const zTBBox3D box = zTBBox3D::Around(c, zVEC3(r, r, r));
     zCArray<zCVob*> found;
     world->GetBspTree().CollectVobsInBBox3D(found, box);
     for (int i = 0; i < found.GetNum(); ++i) {

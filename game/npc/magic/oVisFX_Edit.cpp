@@ -145,9 +145,7 @@ zCVob* FindTarget() {
     zCWorld* world = s_editVob ? s_editVob->GetHomeWorld() : nullptr;
     if (!world) return nullptr;
     const zVEC3 c = s_editVob->GetPositionWorld();
-    zTBBox3D box;
-    box.mins = c - zVEC3(2000, 2000, 2000);
-    box.maxs = c + zVEC3(2000, 2000, 2000);
+    const zTBBox3D box = zTBBox3D::Around(c, zVEC3(2000, 2000, 2000));
     zCArray<zCVob*> found;
     world->GetBspTree().CollectVobsInBBox3D(found, box);
     for (int i = 0; i < found.GetNum(); ++i)
