@@ -131,6 +131,7 @@
 #include "game/session/oViewStatusBar.h"
 #include "game/session/oWorld.h"
 #include "engine/script/zParser.h"
+#include "tests/engine/base/arc_memory.h"
 #include "tests/support/installation_copy.h"
 #include "tests/support/logcapture.h"
 #include "tests/support/testsupport.h"
@@ -433,29 +434,6 @@ protected:
         ogame->CamInit(nullptr, nullptr);
     }
 };
-
-// An object as an ASCII archive's text (brief header; saveGame as a save writes it).
-std::string AsciiText(zCObject* object, int saveGame = 0) {
-    zCArchiver* arc =
-        zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
-    arc->WriteObject(object);
-    arc->Close();
-    zSTRING text;
-    arc->GetBufferString(text);
-    arc->Release();
-    return text.ToStdString();
-}
-
-// The object an archive's text holds (null: none read).
-zCObject* ReadBack(const std::string& data) {
-    zCArchiveStreamMemory stream(data.data(), data.size());
-    zCArchiver* in = zarcFactory.CreateArchiverRead(&stream);
-    if (!in) return nullptr;
-    zCObject* back = in->ReadObject();
-    in->Close();
-    in->Release();
-    return back;
-}
 
 TEST_F(ProgramTest, EveryHookAndServiceIsInstalled) {
     ASSERT_NE(manager, nullptr);
@@ -1034,7 +1012,7 @@ TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheD
         wait->SetCommand(new oCMsgState(oCMsgState::EV_WAIT, 300.0f));
         step->InsertBlock(wait, 0);
         cs->InsertBlock(step, 0);
-        const std::string bytes = AsciiText(cs);
+        const std::string bytes = arcfix::WriteToMemory(cs, zARC_MODE_ASCII);
         cs->Release();
         testsupport::WriteFileBytes(root + "/data/scripts/content/cutscene/ALDO_WAITS.CS", bytes);
         zFILE::FlushDirectoryCache();
@@ -1127,7 +1105,9 @@ TEST_F(ProgramTest, TheHeroIsTheActivePlayerAndACutsceneContextPlaysAldoFromTheD
     again->LibLoad(zCCSManager::zLIB_BINARY);
     ASSERT_EQ(again->GetLibrary()->GetNum(), lib->GetLibrary()->GetNum());
     for (int i = 0; i < lib->GetLibrary()->GetNum(); ++i)
-        EXPECT_EQ(AsciiText(again->LibGet(i)), AsciiText(lib->LibGet(i))) << i;
+        EXPECT_EQ(arcfix::WriteToMemory(again->LibGet(i), zARC_MODE_ASCII),
+                  arcfix::WriteToMemory(lib->LibGet(i), zARC_MODE_ASCII))
+            << i;
     again->Release();
     lib->Release();
 
@@ -1528,9 +1508,9 @@ TEST_F(ProgramTest, EveryKindOfInteractiveObjectIsRegisteredAndReadBackAsItself)
         // a level file's object comes back as its own class
         zCObject* made = def->CreateNewInstance();
         ASSERT_NE(made, nullptr);
-        const std::string data = AsciiText(made);
+        const std::string data = arcfix::WriteToMemory(made, zARC_MODE_ASCII);
         made->Release();
-        zCObject* back = ReadBack(data);
+        zCObject* back = arcfix::ReadFromMemory(data);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->_GetClassDef(), def);
         back->Release();
@@ -3358,9 +3338,9 @@ TEST_F(ProgramTest, TheVobAIsAreRegisteredAndAnArrowsHitSoundsThroughTheSoundSys
         zCObject* made = def->CreateNewInstance();
         EXPECT_EQ(made == nullptr, c.abstract);
         if (!made) continue;
-        const std::string data = AsciiText(made, 1);
+        const std::string data = arcfix::WriteToMemory(made, zARC_MODE_ASCII, 1);
         made->Release();
-        zCObject* back = ReadBack(data);
+        zCObject* back = arcfix::ReadFromMemory(data);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->_GetClassDef(), def);
         back->Release();

@@ -3,6 +3,7 @@
 #include "tests/engine/world/world_support.h"
 
 #include "engine/base/zArchiver.h"
+#include "tests/engine/base/arc_memory.h"
 
 #include <cstring>
 
@@ -137,38 +138,18 @@ TEST_F(EventTest, DamagedBuffersAreRefused) {
     }
 }
 
-std::string Archive(zCObject* o, zTArchiveMode mode) {
-    zCArchiver* w = zarcFactory.CreateArchiverWrite(mode, 0, zARC_FLAG_WRITE_BRIEF_HEADER);
-    w->WriteObject(o);
-    w->Close();
-    zSTRING s;
-    w->GetBufferString(s);
-    w->Release();
-    return s.ToStdString();
-}
-
-zCObject* Unarchive(const std::string& bytes) {
-    zCArchiveStreamMemory mem(bytes.data(), bytes.size());
-    zCArchiver* r = zarcFactory.CreateArchiverRead(&mem, 0);
-    if (!r) return nullptr;
-    zCObject* o = r->ReadObject();
-    r->Close();
-    r->Release();
-    return o;
-}
-
 TEST_F(EventTest, CoreEventArchives) {
     auto* msg = new zCEventCore(zEVENT_DAMAGE);
     msg->damage = 7;
     msg->damageType = 3;
     msg->hitLocation = zVEC3(4, 5, 6);
-    const std::string props = Archive(msg, zARC_MODE_ASCII_PROPS);
+    const std::string props = arcfix::WriteToMemory(msg, zARC_MODE_ASCII_PROPS);
     EXPECT_NE(props.find("TRIGGER;UNTRIGGER;TOUCH;UNTOUCH;TOUCHLEVEL;DAMAGE"), std::string::npos) << props;
     EXPECT_EQ(props.find("hitLocation"), std::string::npos);
     for (zTArchiveMode mode :
          {zARC_MODE_ASCII, zARC_MODE_BINARY, zARC_MODE_BINARY_SAFE, zARC_MODE_ASCII_PROPS}) {
         SCOPED_TRACE(mode);
-        auto* back = static_cast<zCEventCore*>(Unarchive(Archive(msg, mode)));
+        auto* back = static_cast<zCEventCore*>(arcfix::ReadFromMemory(arcfix::WriteToMemory(msg, mode)));
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetSubType(), zEVENT_DAMAGE);
         EXPECT_EQ(back->damage, 7);
@@ -176,7 +157,7 @@ TEST_F(EventTest, CoreEventArchives) {
         EXPECT_EQ(back->hitLocation, mode == zARC_MODE_ASCII_PROPS ? zVEC3() : zVEC3(4, 5, 6));
         back->Release();
     }
-    const std::string plain = Archive(msg, zARC_MODE_ASCII);
+    const std::string plain = arcfix::WriteToMemory(msg, zARC_MODE_ASCII);
     EXPECT_EQ(plain.find("TOUCHLEVEL"), std::string::npos) << "choices only in properties";
     msg->Release();
 }

@@ -6,6 +6,7 @@
 #include "engine/base/zArchiver.h"
 #include "engine/base/zRandom.h"
 #include "engine/world/zVobSound.h"
+#include "tests/engine/base/arc_memory.h"
 
 #include <cmath>
 
@@ -323,26 +324,6 @@ TEST_F(SoundVobTest, DaytimeWindowOverMidnightWithFadesAndSecondSound) {
     EXPECT_EQ(sound.Take(), V{});
 }
 
-std::string WriteArc(zCObject* o, int saveGame) {
-    zCArchiver* w = zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
-    w->WriteObject(o);
-    w->Close();
-    zSTRING s;
-    w->GetBufferString(s);
-    w->Release();
-    return s.ToStdString();
-}
-
-zCObject* ReadArc(const std::string& bytes) {
-    zCArchiveStreamMemory mem(bytes.data(), bytes.size());
-    zCArchiver* r = zarcFactory.CreateArchiverRead(&mem, 0);
-    if (!r) return nullptr;
-    zCObject* o = r->ReadObject();
-    r->Close();
-    r->Release();
-    return o;
-}
-
 std::string Replace(std::string s, const std::string& from, const std::string& to) {
     const auto at = s.find(from);
     if (at != std::string::npos) s.replace(at, from.size(), to);
@@ -357,14 +338,14 @@ TEST_F(SoundVobTest, ArchiveEntriesInPlainFilesAndSaveGames) {
     s->soundEndTime = 18;
     s->soundName2 = "DAY";
     s->SetSound("NIGHT");
-    const std::string plain = WriteArc(s, 0);
+    const std::string plain = arcfix::WriteToMemory(s, zARC_MODE_ASCII, 0);
     for (const char* e : {"sndMode=enum:2", "sndRadius=float:700", "sndName=string:NIGHT",
                           "sndStartTime=float:6", "sndName2=string:DAY", "{Sound}", "{SoundDaytime}"})
         EXPECT_NE(plain.find(e), std::string::npos) << e << "\n" << plain;
     EXPECT_EQ(plain.find("soundIsRunning"), std::string::npos);
 
     sound.Take();
-    auto* back = static_cast<zCVobSoundDaytime*>(ReadArc(plain));
+    auto* back = static_cast<zCVobSoundDaytime*>(arcfix::ReadFromMemory(plain));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->soundMode, zCVobSound::SOUND_MODE_RANDOM);
     EXPECT_EQ(back->GetBBox3DLocal().maxs, zVEC3(700, 700, 700)) << "a sphere takes its cube";
@@ -377,7 +358,7 @@ TEST_F(SoundVobTest, ArchiveEntriesInPlainFilesAndSaveGames) {
     std::string bad = Replace(plain, "sndMode=enum:2", "sndMode=enum:9");
     bad = Replace(bad, "sndStartTime=float:6", "sndStartTime=float:-3");
     bad = Replace(bad, "sndEndTime=float:18", "sndEndTime=float:30");
-    back = static_cast<zCVobSoundDaytime*>(ReadArc(bad));
+    back = static_cast<zCVobSoundDaytime*>(arcfix::ReadFromMemory(bad));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->soundMode, zCVobSound::SOUND_MODE_LOOPING);
     EXPECT_EQ(back->soundStartTime, 0);
@@ -386,10 +367,10 @@ TEST_F(SoundVobTest, ArchiveEntriesInPlainFilesAndSaveGames) {
 
     // A save game keeps whether it ran and whether it may run.
     s->soundAllowedToRun = 0;
-    const std::string saved = WriteArc(s, 1);
+    const std::string saved = arcfix::WriteToMemory(s, zARC_MODE_ASCII, 1);
     EXPECT_NE(saved.find("soundIsRunning=bool:0"), std::string::npos) << saved;
     EXPECT_NE(saved.find("soundAllowedToRun=bool:0"), std::string::npos);
-    back = static_cast<zCVobSoundDaytime*>(ReadArc(saved));
+    back = static_cast<zCVobSoundDaytime*>(arcfix::ReadFromMemory(saved));
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->IsAllowedToRun());
     back->Release();

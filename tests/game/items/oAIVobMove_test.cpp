@@ -10,6 +10,7 @@
 #include "engine/world/spatial/zCollisionObjectChar.h"
 #include "game/items/oAIVobMove.h"
 #include "game/items/oItem.h"
+#include "tests/engine/base/arc_memory.h"
 #include "tests/engine/world/world_support.h"
 #include "tests/support/oCharacterServiceDouble.h"
 
@@ -600,27 +601,6 @@ TEST_F(VobAITest, DroppedItemFallsAndLosesItsAIOnceAtRest) {
 
 // ---- save games ----
 
-std::string WriteArc(zCObject* obj, int saveGame) {
-    zCArchiver* arc =
-        zarcFactory.CreateArchiverWrite(zARC_MODE_ASCII, saveGame, zARC_FLAG_WRITE_BRIEF_HEADER);
-    arc->WriteObject(obj);
-    arc->Close();
-    zSTRING out;
-    arc->GetBufferString(out);
-    arc->Release();
-    return out.ToStdString();
-}
-
-zCObject* ReadArc(const std::string& data) {
-    zCArchiveStreamMemory stream(data.data(), data.size());
-    zCArchiver* arc = zarcFactory.CreateArchiverRead(&stream);
-    if (!arc) return nullptr;
-    zCObject* obj = arc->ReadObject();
-    arc->Close();
-    arc->Release();
-    return obj;
-}
-
 TEST_F(VobAITest, SaveGamesKeepTheMissileAndThrowState) {
     // a level saved with a missile or a dropped object in it is no fault
     testsupport::LogCapture log;
@@ -640,7 +620,8 @@ TEST_F(VobAITest, SaveGamesKeepTheMissileAndThrowState) {
 
     // the missile carries its AI; the AI's vob is the missile read back
     auto readBack = [&](int saveGame) {
-        auto* vob = dynamic_cast<zCVob*>(ReadArc(WriteArc(missile, saveGame)));
+        auto* vob = dynamic_cast<zCVob*>(
+            arcfix::ReadFromMemory(arcfix::WriteToMemory(missile, zARC_MODE_ASCII, saveGame)));
         EXPECT_NE(vob, nullptr);
         return vob;
     };
@@ -687,7 +668,8 @@ TEST_F(VobAITest, SaveGamesKeepTheMissileAndThrowState) {
     move->vob = stone;
     move->owner = shooter;
     shooter->AddRef();
-    auto* stoneBack = dynamic_cast<zCVob*>(ReadArc(WriteArc(stone, 1)));
+    auto* stoneBack =
+        dynamic_cast<zCVob*>(arcfix::ReadFromMemory(arcfix::WriteToMemory(stone, zARC_MODE_ASCII, 1)));
     ASSERT_NE(stoneBack, nullptr);
     auto* moved = dynamic_cast<oCAIVobMove*>(stoneBack->GetAI());
     ASSERT_NE(moved, nullptr);
