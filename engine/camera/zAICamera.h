@@ -60,7 +60,7 @@ enum zTWayPoint : int {
 // pass through the characters, who do not block the view of each other. The following camera's
 // meet the level and the boxes of the vobs that collide, characters among them (a soft-skinned
 // body is never hit by its visual), so that it neither sees the hero through a creature nor
-// settles inside one.
+// settles inside one; a box that holds the hero himself is passed (the tracker's rayPassVobs).
 inline constexpr int standardTraceFlags = 2305;
 inline constexpr int followTraceFlags = 0x0105; // collision vobs by their boxes, opaque polygons
 inline constexpr float CAMSPHERE_DIAMETER = 40.0f;
